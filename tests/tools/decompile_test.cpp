@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "bench/random_scenario.h"
@@ -15,6 +16,8 @@
 #include "sources/file_names.h"
 #include "sources/line_source.h"
 #include "sources/train_source.h"
+#include "support/memory_file_system.h"
+#include "tools/commands.h"
 #include "tools/round_trip.h"
 
 namespace sb {
@@ -145,6 +148,232 @@ TEST(Decompile, RandomValidScenariosRoundTripAndReachAFixedPoint) {
     EXPECT_EQ(second.sources.line.text(), t.sources.line.text()) << "seed " << seed;
     EXPECT_EQ(second.sources.train.text(), t.sources.train.text()) << "seed " << seed;
   }
+}
+
+// The built-in sources as an author may write them: other spacing, comments
+// between the rows, keywords in capitals where the reader ignores case. They
+// compile to the same bytes as the built-in ones, and so decompile to the
+// same sources.
+TEST(Decompile, SourcesOfOddShapeComeBackInTheBuiltInShape) {
+  const auto reshaped = [](const std::string& text, Source source) {
+    std::string out;
+    int i = 0;
+    for (std::string line : lines_of(text)) {
+      ++i;
+      for (std::size_t p; (p = line.find(",    ")) != std::string::npos;)
+        line.replace(p, 5, " ,\t");
+      for (std::size_t p; (p = line.find(",  ")) != std::string::npos;) line.replace(p, 3, ",");
+      const bool header = !line.empty() && line[0] == '[';
+      // The [generale] rows of the line source keep their letter case.
+      const bool any_case = source == Source::kTrain || i > 9;
+      if (!header && any_case) {
+        const std::size_t end = line.find(',');
+        for (std::size_t k = 0; k < end && k < line.size(); ++k)
+          if (line[k] >= 'a' && line[k] <= 'z' && k % 2 == 0)
+            line[k] = static_cast<char>(line[k] - 32);
+      }
+      if (!header && i % 7 == 0) out += "  -- checked on " + std::to_string(i) + " May\r\n";
+      out += line + "\r\n";
+    }
+    return out;
+  };
+  const std::string line = reshaped(document_text(dati_linea()), Source::kLine);
+  const std::string train = reshaped(document_text(dati_treno()), Source::kTrain);
+  ASSERT_NE(line, document_text(dati_linea()));
+  const Compiled odd = compile(line, train);
+  ASSERT_EQ(odd.code, 0);
+  EXPECT_EQ(odd.route, builtin().route);
+  const RoundTrip t = checked(odd);
+  EXPECT_TRUE(t.same()) << report(t);
+  const RoundTrip plain = checked(builtin());
+  EXPECT_EQ(t.sources.line.text(), plain.sources.line.text());
+  EXPECT_EQ(t.sources.train.text(), plain.sources.train.text());
+}
+
+// A small scenario: a 20 km line with the given element rows, and a train
+// with the given rows.
+Compiled small(const std::string& line_rows, const std::string& train_rows,
+               bool track_plan = true) {
+  const std::string line =
+      "[generale]\r\nlunghezza percorso,    20000\r\n[elementi]\r\npendenza,   0,    0\r\n" +
+      line_rows + "[fine]\r\n";
+  const std::string train =
+      "[generale]\r\nvelocita,   0,    60\r\naderenza,   0,    80\r\n" + train_rows + "[fine]\r\n";
+  return compile(line, train, "PROVA", "12", track_plan);
+}
+
+bool has_line(const DecompiledSource& s, const std::string& line) {
+  const std::vector<std::string> lines = lines_of(s.text());
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Where several sources give the same bytes, one is chosen; where a value
+// may be written or derived, the one that compiles back is kept. Each case
+// round-trips, and comes back as the row given.
+TEST(Decompile, ChoosesAmongEquivalentSources) {
+  struct Case {
+    const char* what;
+    std::string line_rows;
+    std::string train_rows;
+    std::string expected_row;  // in the line source when it starts with a line keyword
+    bool in_line;
+  };
+  const Case cases[] = {
+      {"a speed stored as a fifth comes back as the multiple of 5", "",
+       "velocita,  5000,  12\r\nvelocita,  6000,  13\r\n", "velocita,    5000,    10", false},
+      {"the other one", "", "velocita,  5000,  12\r\nvelocita,  6000,  13\r\n",
+       "velocita,    6000,    15", false},
+      {"a position within a cell comes back at the cell's start", "",
+       "segnale,  5010,  1, 3,1,0, 0,0, 0,0,0, 0\r\n",
+       "segnale,    5000,   1, 3, 1,  0, 0,    0,  0,0,0, 0", false},
+      {"a signal time from 1 to 100 is stored as 101", "",
+       "segnale,  5000,  2, 3,1,0, 0,0, 0,0,0, 50\r\n",
+       "segnale,    5000,   2, 3, 1,  0, 0,    0,  0,0,0, 101", false},
+      {"a side of 10 and more, told by the approach codes", "",
+       "segnale,  5000,  3, 3,1,0, 1,2, 0,0,0, 0\r\n",
+       "segnale,    5000,   3, 3, 1,  0, 1,    2,  0,0,0, 0", false},
+      {"an abbattimento point of 180 away from slowdowns is a row", "",
+       "abbattimento,  9000,  180\r\n", "abbattimento,   9000,   180", false},
+      {"a span 150 m after the one before is of kind 3",
+       "montagna,  4000,  5000,  1\r\nmontagna,  5150,  6000,  1\r\n", "",
+       "montagna,   5150,  6000,  3", true},
+      {"a span 160 m after keeps its kind: its start moves within its cell",
+       "montagna,  4000,  5000,  1\r\nmontagna,  5160,  6000,  1\r\n", "",
+       "montagna,   5174,  6000,  1", true},
+      {"a span right after another keeps its kind through an empty span",
+       "montagna,  4000,  5000,  1\r\nmontagna,  5000,  0,  0\r\nmontagna,  5000,  6000,  2\r\n",
+       "", "montagna,   5000,  4000,  0", true},
+      {"a sign whose cell a station end took keeps its item",
+       "cartello_indicatore,  10100,  (PRIMO)\r\ncartello_indicatore,  3000,  (SECONDO)\r\n",
+       "stazione,  10000, 12, 400, 0,0,0, 0,0,0, 0,0,0, 0, 8,0,0, LAGO\r\n",
+       "cartello_indicatore,  10100,   (PRIMO)", true},
+      {"a slowdown starting in cell 31 after 1500 m keeps its warning point", "",
+       "rallentamento,  1510,  60,  500,  0,  1,  0\r\n",
+       "rallentamento,   1510,  60,  500,  0,  1,  0", false},
+      {"a sign text with a comma is quoted", "cartello_indicatore,  3000,  \"(A, B)\"\r\n", "",
+       "cartello_indicatore,  3000,   \"(A, B)\"", true},
+  };
+  for (const Case& c : cases) {
+    const Compiled compiled = small(c.line_rows, c.train_rows);
+    const RoundTrip t = checked(compiled);
+    EXPECT_TRUE(t.same()) << c.what << "\n" << report(t);
+    const DecompiledSource& s = c.in_line ? t.sources.line : t.sources.train;
+    EXPECT_TRUE(has_line(s, c.expected_row)) << c.what << "\n" << s.text();
+  }
+}
+
+// Without a track plan the sources have no curves, and compile, without a
+// track plan, to the same two files.
+TEST(Decompile, ScenarioWithoutTrackPlanRoundTripsWithoutCurves) {
+  const Compiled c = compile(document_text(dati_linea()), document_text(dati_treno()),
+                             kBuiltinScenario, kBuiltinTrain, false);
+  const RoundTrip t = checked(c);
+  EXPECT_TRUE(t.same()) << report(t);
+  EXPECT_FALSE(t.sources.track_plan);
+  EXPECT_EQ(t.sources.line.text().find("curva"), std::string::npos);
+}
+
+// Damaged files are refused with the file, the record and the byte offset;
+// files that decode but that no source gives come out with comments on the
+// rows concerned, and never crash.
+TEST(Decompile, DamagedAndForeignFiles) {
+  const Compiled good = builtin();
+  struct Damage {
+    CompiledFileKind kind;
+    Compiled files;
+  };
+  Damage cut_route{CompiledFileKind::kRoute, good};
+  cut_route.files.route.pop_back();
+  Damage cut_items{CompiledFileKind::kItems, good};
+  cut_items.files.items.resize(100);
+  Damage bad_tag{CompiledFileKind::kTrackPlan, good};
+  (*bad_tag.files.track_plan)[18] = 9;  // the type code of x(3)
+  for (const Damage& d : {cut_route, cut_items, bad_tag}) {
+    RoundTrip t;
+    RefusedFile refused;
+    ASSERT_FALSE(round_trip(d.files.bytes(), &t, &refused));
+    EXPECT_EQ(refused.kind, d.kind);
+    EXPECT_FALSE(refused.error.reason.empty());
+  }
+
+  // Cells of kinds no row makes, values out of step, a sign naming no item.
+  Compiled foreign = good;
+  std::uint64_t x = 12345;
+  for (std::size_t i = 0; i < 400; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    foreign.route[(x >> 20) % foreign.route.size()] = static_cast<char>(x >> 56);
+  }
+  const RoundTrip t = checked(foreign);
+  EXPECT_FALSE(t.same());
+  EXPECT_FALSE(t.differences.empty());
+  EXPECT_NE(t.sources.line.text().find("-- doubtful") + t.sources.train.text().find("-- doubtful"),
+            2 * std::string::npos);
+}
+
+struct CommandRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CommandRun run(testing::MemoryFileSystem& files, std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "scenario-builder");
+  std::ostringstream out, err;
+  Environment env{files, out, err};
+  const int status = run_tool(static_cast<int>(arguments.size()), arguments.data(), env);
+  return {status, out.str(), err.str()};
+}
+
+void put(testing::MemoryFileSystem& files, const std::string& dir, const Compiled& c) {
+  files.files[dir + "/BORGOLUCE_5127.dat"] = c.route;
+  files.files[dir + "/BORGOLUCE_5127.sim"] = c.items;
+  if (c.track_plan) files.files[dir + "/BORGOLUCE_linea.dat"] = *c.track_plan;
+}
+
+TEST(DecompileCommand, WritesSourcesThatCompileToTheSameBytes) {
+  testing::MemoryFileSystem files;
+  put(files, "in", builtin());
+  const CommandRun r = run(files, {"decompile", "in", "-o", "src"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("byte for byte"), std::string::npos);
+  ASSERT_TRUE(files.files.count("src/BORGOLUCE_linea.txt"));
+  const Compiled again =
+      compile(files.files["src/BORGOLUCE_linea.txt"], files.files["src/BORGOLUCE_5127-.txt"]);
+  EXPECT_EQ(again.route, builtin().route);
+  EXPECT_EQ(again.items, builtin().items);
+  EXPECT_EQ(again.track_plan, builtin().track_plan);
+
+  // The author's sources are left alone without --force; --check writes
+  // nothing.
+  files.files["src/BORGOLUCE_linea.txt"] = "mine";
+  const CommandRun kept = run(files, {"decompile", "in/BORGOLUCE_5127.dat", "-o", "src"});
+  EXPECT_EQ(kept.status, exit_status::kFileFailure);
+  EXPECT_EQ(files.files["src/BORGOLUCE_linea.txt"], "mine");
+  const CommandRun checked_only = run(files, {"decompile", "in", "-o", "src", "--check"});
+  EXPECT_EQ(checked_only.status, 0);
+  EXPECT_EQ(files.files["src/BORGOLUCE_linea.txt"], "mine");
+  EXPECT_EQ(run(files, {"decompile", "in", "-o", "src", "--force"}).status, 0);
+  EXPECT_NE(files.files["src/BORGOLUCE_linea.txt"], "mine");
+}
+
+TEST(DecompileCommand, SaysWhatDiffersAndWhatIsDamaged) {
+  testing::MemoryFileSystem files;
+  Compiled changed = builtin();
+  changed.route[15 * 500] = 7;  // a kind that no row makes
+  put(files, "in", changed);
+  const CommandRun r = run(files, {"decompile", "in", "-o", "src"});
+  EXPECT_EQ(r.status, exit_status::kScenarioErrors);
+  EXPECT_NE(r.err.find("cell 500 (km 25+000): genere 7 \u2192 0"), std::string::npos) << r.err;
+  EXPECT_NE(files.files["src/BORGOLUCE_linea.txt"].find("-- doubtful"), std::string::npos);
+
+  files.files["in/BORGOLUCE_5127.sim"].resize(3000);
+  const CommandRun damaged = run(files, {"decompile", "in", "--check"});
+  EXPECT_EQ(damaged.status, exit_status::kFileFailure);
+  EXPECT_NE(
+      damaged.err.find("in/BORGOLUCE_5127.sim: not a valid item file: record 66, byte offset 3000"),
+      std::string::npos)
+      << damaged.err;
+  EXPECT_EQ(run(files, {"decompile", "nowhere"}).status, exit_status::kUsage);
 }
 
 }  // namespace
