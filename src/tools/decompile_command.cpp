@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "compiler/error_codes.h"
 #include "platform/file_system.h"
 #include "sources/file_names.h"
 #include "tools/commands.h"
@@ -33,7 +34,44 @@ bool nameable(const std::string& scenario, const std::string& treno) {
          train_from_train_source(names.train_source()) == treno;
 }
 
-void say_what_differs(const RoundTrip& t, Environment& env) {
+// The rows the decompiler could not give back exactly, with its reason:
+// what the compiled files hold, where, that no row makes.
+void say_doubts(const RoundTrip& t, const FileNames& names, Environment& env) {
+  constexpr std::size_t kMostNamed = 20;
+  std::size_t count = 0;
+  for (const auto* s : {&t.sources.line, &t.sources.train}) {
+    const std::string name = s == &t.sources.line ? names.line_source() : names.train_source();
+    for (const DecompiledRow& r : s->rows) {
+      if (r.doubt.empty()) continue;
+      if (count++ == 0) env.err << "what no row gives back exactly:\n";
+      if (count <= kMostNamed)
+        env.err << "  " << name << ": " << r.doubt << "\n    " << r.text << "\n";
+    }
+  }
+  if (count > kMostNamed) env.err << "  and " << count - kMostNamed << " more\n";
+}
+
+// A code recorded by the compile of the decompiled sources, with the row
+// that recorded it.
+void say_code(const RoundTrip& t, const FileNames& names, const RecordedCode& c, Environment& env) {
+  env.err << "  error " << c.code;
+  if (c.position) env.err << " at " << *c.position << " m";
+  std::string message = c.message;
+  if (message.empty()) {
+    message = error_message(c.code);
+    if (!c.detail.empty()) message += ": " + c.detail;
+  }
+  env.err << ": " << message << "\n";
+  if (!c.place) return;
+  const bool line = c.place->source == Source::kLine;
+  const DecompiledSource& s = line ? t.sources.line : t.sources.train;
+  const auto index = static_cast<std::size_t>(c.place->line - 1);
+  if (c.place->line >= 1 && index < s.rows.size())
+    env.err << "    in " << (line ? names.line_source() : names.train_source()) << ": "
+            << s.rows[index].text << "\n";
+}
+
+void say_what_differs(const RoundTrip& t, const FileNames& names, Environment& env) {
   if (!t.outcome.complete()) {
     env.err << kPrefix << "the sources do not compile"
             << (t.outcome.fatal_code != 0 ? " (error " + std::to_string(t.outcome.fatal_code) + ")"
@@ -51,13 +89,13 @@ void say_what_differs(const RoundTrip& t, Environment& env) {
             << "the sources compile to the same bytes only with errors recorded, which `compile` "
                "writes only with --write-on-error:\n";
   }
-  for (const RecordedCode& c : t.codes) {
-    env.err << "  error " << c.code;
-    if (c.position) env.err << " at " << *c.position << " m";
-    env.err << ": " << (c.message.empty() ? c.detail : c.message) << "\n";
-  }
+  if (!t.codes.empty() || !t.pass_codes.empty())
+    env.err << "the compile of these sources records:\n";
+  for (const RecordedCode& c : t.codes) say_code(t, names, c, env);
   for (const PassCode& c : t.pass_codes)
-    env.err << "  error " << c.code << " at " << c.position << " m\n";
+    env.err << "  error " << c.code << " at " << c.position << " m: " << error_message(c.code)
+            << "\n";
+  say_doubts(t, names, env);
   env.err << "the rows concerned carry a comment `-- doubtful`\n";
 }
 
@@ -139,7 +177,7 @@ int decompile_command(const DecompileOptions& o, Environment& env) {
   }
 
   if (!t.same()) {
-    say_what_differs(t, env);
+    say_what_differs(t, names, env);
     return exit_status::kScenarioErrors;
   }
   env.out << (o.check ? "checked: " : "") << "the sources compile to the same "

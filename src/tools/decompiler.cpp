@@ -823,7 +823,9 @@ class Decompiler {
     for (std::size_t w = 0; w < n; ++w)
       for (const auto& [cell, code] : writers[w].codes) by_cell[cell].push_back({w, code});
     for (const auto& [cell, list] : by_cell) {
-      if (list.size() < 2) continue;
+      // Only codes inside the route are collected; a cell outside it has no
+      // final code to keep.
+      if (list.size() < 2 || cell < 0 || cell > n_) continue;
       const Byte final_code = cells_[static_cast<std::size_t>(cell)].avviso;
       std::optional<std::size_t> winner;
       for (const auto& [w, code] : list)
@@ -918,21 +920,44 @@ class Decompiler {
       s += name;
       // Its end mark and approach codes come with it.
       const std::int64_t end_cell = cell_of(Placement::kStationEnd, o.valore_b);
-      RowOrigin origin = cells(std::max<std::int64_t>(end_cell - 4, 0), end_cell);
+      Writer w = station_codes(o);
+      if (o.genere < 25 && (o.valore_b / 50.0 - 1 <= 1 || end_cell > n_))
+        doubt = end_outside(k, o.valore_b, end_cell);
+      RowOrigin origin =
+          cells(std::clamp<std::int64_t>(end_cell - 4, 0, std::max<std::int64_t>(n_, 0)),
+                std::clamp<std::int64_t>(end_cell, 0, std::max<std::int64_t>(n_, 0)));
       origin.item = k;
       add(r, s, origin, doubt);
-      // The approach codes 81 to 84 in the four cells before the end mark.
-      Writer w;
-      const double E = o.valore_b;
-      if (o.genere < 25 && o.genere != 5 && o.genere != 6) {
-        for (int k = 1; k <= 4; ++k) {
-          if (E / 50.0 - k - 1 <= 1) continue;
-          w.codes.push_back({arrotonda(E / 50.0 - k - 1), low8(80 + k)});
-          station_codes_[w.codes.back().first] = w.codes.back().second;
-        }
-      }
       writers.push_back(std::move(w));
     }
+  }
+
+  // The approach codes 81 to 84 in the four cells before a station's end
+  // mark, nearest the end first. As in the reader, a code that would fall
+  // past the last cell ends the list: no row writes it or those after it.
+  Writer station_codes(const oggetto& o) {
+    Writer w;
+    if (o.genere >= 25 || o.genere == 5 || o.genere == 6) return w;
+    const double E = o.valore_b;
+    for (int k = 1; k <= 4; ++k) {
+      if (E / 50.0 - k - 1 <= 1) continue;
+      const std::int64_t c = arrotonda(E / 50.0 - k - 1);
+      if (c > n_) break;
+      w.codes.push_back({c, low8(80 + k)});
+      station_codes_[c] = low8(80 + k);
+    }
+    return w;
+  }
+
+  // Why no station row gives back a station whose end mark falls outside the
+  // route's cells, or where the reader refuses it (code 24).
+  std::string end_outside(std::size_t item, Long end, std::int64_t end_cell) const {
+    std::string s = "station item " + number(static_cast<std::int64_t>(item)) + " ends at km " +
+                    kilometre_text(end) + " (" + number(end) + " m, cell " + number(end_cell) + ")";
+    if (end_cell <= n_) return s + ", at the start of the line, where no station row can end";
+    return s + ", past the route's last cell " + number(n_) + " (km " +
+           kilometre_text(static_cast<double>(n_ * kCellLength)) +
+           "): no station row puts its end mark there";
   }
 
   void slowdowns(Rows& r) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -303,6 +306,30 @@ TEST(Decompile, DamagedAndForeignFiles) {
             2 * std::string::npos);
 }
 
+// Stations whose end mark no row can put where the item file says: past the
+// route's last cell, and at the start of the line. Their approach codes
+// would fall outside the route, where nothing may be read.
+TEST(Decompile, StationsEndingOutsideTheRouteAreNamedNotRead) {
+  Compiled c = builtin();
+  std::array<oggetto, kItemCount> oggetti{};
+  FormatError e;
+  ASSERT_TRUE(decode_items(c.items, &oggetti, &e));
+  oggetti[3].valore_b = 83886085;
+  oggetti[5].valore_b = 0;
+  c.items = serialize_items(oggetti);
+  const RoundTrip t = checked(c);
+  EXPECT_FALSE(t.same());
+  std::string train;
+  for (const DecompiledRow& r : t.sources.train.rows) train += r.doubt + "\n";
+  EXPECT_NE(train.find("station item 3 ends at km 83886+085 (83886085 m, cell 1677721), past the "
+                       "route's last cell 3380 (km 169+000)"),
+            std::string::npos)
+      << train;
+  EXPECT_NE(train.find("station item 5 ends at km 0+000 (0 m, cell -1), at the start of the line"),
+            std::string::npos)
+      << train;
+}
+
 struct CommandRun {
   int status;
   std::string out;
@@ -367,6 +394,38 @@ TEST(DecompileCommand, SaysWhatDiffersAndWhatIsDamaged) {
       std::string::npos)
       << damaged.err;
   EXPECT_EQ(run(files, {"decompile", "nowhere"}).status, exit_status::kUsage);
+}
+
+// A damaged scenario that decodes (a fuzzer's find: a route of 201 cells and
+// an item file whose item 10 ends 83886 km on): every tool that reads it
+// answers with a message, and the decompile says what stands where.
+TEST(DecompileCommand, ADamagedScenarioThatDecodesIsAnsweredNotCrashedOn) {
+  testing::MemoryFileSystem files;
+  const std::filesystem::path data =
+      std::filesystem::path(SCENARIO_BUILDER_TEST_DATA_DIR) / "damaged_scenario";
+  for (const char* name : {"BORGOLUCE_5127.dat", "BORGOLUCE_5127.sim"}) {
+    std::ifstream in(data / name, std::ios::binary);
+    files.files[std::string("in/") + name] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(files.files[std::string("in/") + name].empty()) << name;
+  }
+  const CommandRun d = run(files, {"decompile", "in", "--check"});
+  EXPECT_EQ(d.status, exit_status::kScenarioErrors);
+  EXPECT_NE(d.err.find("station item 10 ends at km 83886+085"), std::string::npos) << d.err;
+  EXPECT_EQ(run(files, {"decompile", "in/BORGOLUCE_5127.dat", "-o", "back"}).status,
+            exit_status::kScenarioErrors);
+  const struct {
+    std::vector<const char*> arguments;
+    int status;
+  } readers[] = {
+      {{"dump", "in/BORGOLUCE_5127.dat"}, exit_status::kOk},
+      {{"dump", "in/BORGOLUCE_5127.sim"}, exit_status::kOk},
+      {{"diff", "in", "in"}, exit_status::kOk},
+      {{"view", "in", "-o", "page.html"}, exit_status::kOk},
+      {{"plot", "in/BORGOLUCE_5127.dat", "-o", "line.svg"}, exit_status::kOk},
+  };
+  for (const auto& r : readers)
+    EXPECT_EQ(run(files, r.arguments).status, r.status) << r.arguments[0];
 }
 
 }  // namespace
