@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "bench/scenario_generator.h"
-#include "tools/analysis.h"
-#include "tools/lsp_server.h"
-#include "tools/text_encoding.h"
+#include "diagnostics/analysis.h"
+#include "lsp/server.h"
+#include "support/text_encoding.h"
 
 namespace {
 

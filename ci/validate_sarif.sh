@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Holds the SARIF logs of the tools against the SARIF 2.1.0 JSON schema: the
-# log of sample diagnostics printed by sarif_sample (tests/tools/sarif_sample.cpp)
+# log of sample diagnostics printed by sarif_sample (tests/diagnostics/sarif_sample.cpp)
 # and, when `compile --format sarif` is there, the program's own logs for a
 # source with mistakes and for the built-in sources.
 #

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "compiler/compiled_files.h"
-#include "tools/diff.h"
-#include "tools/dump.h"
-#include "tools/round_trip.h"
-#include "tools/view.h"
+#include "views/diff.h"
+#include "views/dump.h"
+#include "decompile/round_trip.h"
+#include "views/view.h"
 
 namespace sb::fuzz {
 

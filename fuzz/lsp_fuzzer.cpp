@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "tools/lsp_server.h"
+#include "lsp/server.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/platform_posix.h"
 #include "run/run_sequence.h"
-#include "tools/commands.h"
+#include "cli/commands.h"
 
 int main(int argc, char** argv) {
   sb::PosixPlatform platform;

@@ -22,7 +22,7 @@
 #include "platform/platform_win32.h"
 #include "platform/platform_win32_console.h"
 #include "run/run_sequence.h"
-#include "tools/commands.h"
+#include "cli/commands.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "sources/line_source.h"
 #include "sources/righe.h"
 #include "sources/train_source.h"
-#include "tools/compiled_output.h"
+#include "cli/compiled_output.h"
 
 namespace sb {
 

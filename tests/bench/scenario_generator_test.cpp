@@ -10,7 +10,7 @@
 #include "compiler/compile_step.h"
 #include "compiler/error_codes.h"
 #include "support/memory_sources.h"
-#include "tools/analysis.h"
+#include "diagnostics/analysis.h"
 
 namespace sb {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "compiler/compiled_files.h"
 #include "compiler/route_model.h"
-#include "tools/dump.h"
+#include "views/dump.h"
 
 namespace sb {
 namespace {

@@ -35,7 +35,7 @@
 #include "run/run_sequence.h"
 #include "sources/file_names.h"
 #include "support/sha256.h"
-#include "tools/dump.h"
+#include "views/dump.h"
 
 namespace sb {
 namespace {

@@ -1,2 +1,0 @@
-// Compiled with the sources layer's include path: must fail, the compiler lies above.
-#include "compiler/route_model.h"
