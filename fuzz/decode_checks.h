@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "compiler/compiled_files.h"
+#include "decompile/round_trip.h"
 #include "views/diff.h"
 #include "views/dump.h"
-#include "decompile/round_trip.h"
 #include "views/view.h"
 
 namespace sb::fuzz {

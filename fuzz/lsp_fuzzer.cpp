@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/file_system.h"
 #include "lsp/server.h"
+#include "platform/file_system.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // train sources in one run, each at its own row. Writes nothing.
 #include <nlohmann/json.hpp>
 
-#include "diagnostics/analysis.h"
 #include "cli/commands.h"
-#include "diagnostics/sarif.h"
 #include "cli/source_report.h"
+#include "diagnostics/analysis.h"
+#include "diagnostics/sarif.h"
 
 #ifndef SCENARIO_BUILDER_VERSION
 #define SCENARIO_BUILDER_VERSION "0.0.0"

@@ -14,7 +14,6 @@
 
 namespace sb {
 
-
 struct SourcesOptions {
   std::string directory = ".";
   bool force = false;  // overwrite sources that are already there

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "compiler/error_codes.h"
-#include "platform/file_system.h"
-#include "sources/file_names.h"
-#include "diagnostics/analysis.h"
 #include "cli/commands.h"
 #include "cli/compiled_output.h"
-#include "diagnostics/sarif.h"
 #include "cli/source_report.h"
+#include "compiler/error_codes.h"
+#include "diagnostics/analysis.h"
+#include "diagnostics/sarif.h"
+#include "platform/file_system.h"
+#include "sources/file_names.h"
 
 #ifndef SCENARIO_BUILDER_VERSION
 #define SCENARIO_BUILDER_VERSION "0.0.0"

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <ostream>
 
-#include "compiler/error_codes.h"
-#include "platform/file_system.h"
-#include "sources/file_names.h"
 #include "cli/commands.h"
-#include "views/dump.h"
+#include "compiler/error_codes.h"
 #include "decompile/round_trip.h"
+#include "platform/file_system.h"
 #include "readback/compiled_scenario.h"
+#include "sources/file_names.h"
+#include "views/dump.h"
 
 namespace sb {
 

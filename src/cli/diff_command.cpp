@@ -9,15 +9,15 @@
 #include <ostream>
 #include <string>
 
+#include "cli/commands.h"
 #include "compiler/compile_step.h"
 #include "compiler/compiled_files.h"
 #include "compiler/memory_sources.h"
 #include "platform/file_system.h"
+#include "readback/compiled_scenario.h"
 #include "sources/file_names.h"
-#include "cli/commands.h"
 #include "views/diff.h"
 #include "views/dump.h"
-#include "readback/compiled_scenario.h"
 
 namespace sb {
 

@@ -4,9 +4,9 @@
 #include <ostream>
 #include <string>
 
+#include "cli/commands.h"
 #include "compiler/cell_kinds.h"
 #include "platform/file_system.h"
-#include "cli/commands.h"
 #include "views/dump.h"
 
 namespace sb {

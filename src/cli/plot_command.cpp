@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
+#include "cli/commands.h"
 #include "compiler/compiled_files.h"
 #include "platform/file_system.h"
 #include "sources/file_names.h"
-#include "cli/commands.h"
 #include "views/dump.h"
-#include "views/plot/plot.h"
 #include "views/plot/page.h"
+#include "views/plot/plot.h"
 
 namespace sb {
 

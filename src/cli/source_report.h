@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "diagnostics/analysis.h"
 #include "diagnostics/diagnostic_json.h"
-#include "cli/commands.h"
 
 namespace sb {
 
@@ -40,6 +40,5 @@ std::optional<WarningOptions> warning_options(const SourceOptions& o, const char
 // caret, then the summary line.
 void print_text_report(const std::vector<Diagnostic>& diagnostics, const LoadedSources& loaded,
                        Environment& env);
-
 
 }  // namespace sb

@@ -2,11 +2,11 @@
 // for authors to start from.
 #include <filesystem>
 
+#include "cli/commands.h"
 #include "platform/file_system.h"
 #include "sources/file_names.h"
 #include "sources/line_source.h"
 #include "sources/train_source.h"
-#include "cli/commands.h"
 
 namespace sb {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
+#include "cli/commands.h"
 #include "compiler/compiled_files.h"
 #include "platform/file_system.h"
-#include "sources/file_names.h"
-#include "cli/commands.h"
-#include "views/dump.h"
 #include "readback/compiled_scenario.h"
+#include "sources/file_names.h"
+#include "views/dump.h"
 #include "views/view.h"
 
 namespace sb {

@@ -14,8 +14,8 @@
 
 #include "compiler/compile_step.h"
 #include "compiler/compiled_files.h"
-#include "sources/file_names.h"
 #include "decompile/decompiler.h"
+#include "sources/file_names.h"
 #include "views/diff.h"
 
 namespace sb {

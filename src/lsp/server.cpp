@@ -10,12 +10,12 @@
 #include "compiler/cell_kinds.h"
 #include "compiler/route_values.h"
 #include "compiler/storers.h"
-#include "platform/file_system.h"
-#include "sources/file_names.h"
-#include "sources/row_syntax.h"
 #include "diagnostics/analysis.h"
 #include "editor/source_docs.h"
 #include "editor/source_format.h"
+#include "platform/file_system.h"
+#include "sources/file_names.h"
+#include "sources/row_syntax.h"
 #include "support/text_encoding.h"
 
 namespace sb {

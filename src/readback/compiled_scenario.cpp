@@ -4,8 +4,8 @@
 
 #include "compiler/compiled_files.h"
 #include "platform/file_system.h"
-#include "support/environment.h"
 #include "readback/compiled_file.h"
+#include "support/environment.h"
 
 namespace sb {
 

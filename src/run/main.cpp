@@ -3,10 +3,10 @@
 #include <exception>
 #include <iostream>
 
+#include "cli/commands.h"
 #include "platform/file_system.h"
 #include "platform/platform_posix.h"
 #include "run/run_sequence.h"
-#include "cli/commands.h"
 
 int main(int argc, char** argv) {
   sb::PosixPlatform platform;

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "platform/file_system.h"
 #include "platform/platform_win32.h"
 #include "platform/platform_win32_console.h"
 #include "run/run_sequence.h"
-#include "cli/commands.h"
 
 namespace {
 

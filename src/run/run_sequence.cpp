@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/compiled_output.h"
 #include "compiler/compile_step.h"
 #include "compiler/error_codes.h"
 #include "documents/route_notes.h"
@@ -16,7 +17,6 @@
 #include "sources/line_source.h"
 #include "sources/righe.h"
 #include "sources/train_source.h"
-#include "cli/compiled_output.h"
 
 namespace sb {
 

@@ -15,9 +15,9 @@
 
 #include "compiler/compiled_files.h"
 #include "compiler/route_model.h"
-#include "sources/file_names.h"
 #include "readback/compiled_file.h"
 #include "readback/route_reading.h"
+#include "sources/file_names.h"
 #include "support/text_encoding.h"
 
 namespace sb {

@@ -10,8 +10,8 @@
 #include "compiler/cell_kinds.h"
 #include "compiler/route_values.h"
 #include "readback/route_reading.h"
-#include "support/text_encoding.h"
 #include "readback/timetable_graph.h"
+#include "support/text_encoding.h"
 #include "view_page_assets.h"
 
 namespace sb {

@@ -9,8 +9,8 @@
 
 #include "compiler/compile_step.h"
 #include "compiler/error_codes.h"
-#include "support/memory_sources.h"
 #include "diagnostics/analysis.h"
+#include "support/memory_sources.h"
 
 namespace sb {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "compiler/warnings.h"
+#include "diagnostics/analysis.h"
 #include "sources/file_names.h"
 #include "sources/line_source.h"
 #include "sources/train_source.h"
 #include "support/memory_file_system.h"
-#include "diagnostics/analysis.h"
-#include "cli/commands.h"
 
 namespace sb {
 namespace {

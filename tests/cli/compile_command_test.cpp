@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/commands.h"
 #include "platform/file_system.h"
 #include "run/run_sequence.h"
 #include "support/fake_platform.h"
 #include "support/memory_file_system.h"
-#include "cli/commands.h"
 
 namespace sb {
 namespace {

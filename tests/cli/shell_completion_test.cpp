@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_file_system.h"
 #include "cli/commands.h"
+#include "support/memory_file_system.h"
 
 namespace sb {
 namespace {

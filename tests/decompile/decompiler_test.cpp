@@ -13,16 +13,16 @@
 
 #include "bench/random_scenario.h"
 #include "bench/scenario_generator.h"
+#include "cli/commands.h"
 #include "compiler/compile_step.h"
 #include "compiler/compiled_files.h"
 #include "compiler/memory_sources.h"
+#include "decompile/round_trip.h"
 #include "sources/file_names.h"
 #include "sources/line_source.h"
 #include "sources/train_source.h"
 #include "support/document_lines.h"
 #include "support/memory_file_system.h"
-#include "cli/commands.h"
-#include "decompile/round_trip.h"
 
 namespace sb {
 namespace {

@@ -1,6 +1,8 @@
 // The editor's view of a source: formatting that changes no compiled byte
 // and gives the same text twice, semantic tokens of each kind, and the
 // conversion of an editor's UTF-8 buffer that keeps columns.
+#include "editor/source_format.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,11 +10,10 @@
 
 #include "bench/scenario_generator.h"
 #include "compiler/compiled_files.h"
+#include "diagnostics/analysis.h"
 #include "sources/line_source.h"
 #include "sources/righe.h"
 #include "sources/train_source.h"
-#include "diagnostics/analysis.h"
-#include "editor/source_format.h"
 #include "support/text_encoding.h"
 
 namespace sb {

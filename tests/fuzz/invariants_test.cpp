@@ -1,10 +1,10 @@
 // Every input that ever broke a property of fuzz/invariants.h, run through the
 // same check as the fuzzer: flag byte, line source, NUL, train source.
+#include "fuzz/invariants.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "fuzz/invariants.h"
 
 namespace sb {
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "bench/scenario_generator.h"
+#include "diagnostics/analysis.h"
+#include "lsp/protocol.h"
 #include "sources/line_source.h"
 #include "sources/righe.h"
 #include "sources/train_source.h"
 #include "support/memory_file_system.h"
-#include "diagnostics/analysis.h"
-#include "lsp/protocol.h"
 #include "support/text_encoding.h"
 
 namespace sb {

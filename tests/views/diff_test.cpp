@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "compiler/cell_kinds.h"
 #include "compiler/compiled_files.h"
 #include "sources/line_source.h"
 #include "sources/train_source.h"
 #include "support/memory_file_system.h"
-#include "cli/commands.h"
 
 namespace sb {
 namespace {

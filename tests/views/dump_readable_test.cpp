@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "compiler/cell_kinds.h"
 #include "compiler/compiled_files.h"
 #include "support/memory_file_system.h"
-#include "cli/commands.h"
 #include "views/dump.h"
 
 namespace sb {

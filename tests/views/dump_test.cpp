@@ -14,10 +14,10 @@
 #include <tuple>
 #include <vector>
 
+#include "cli/commands.h"
 #include "compiler/compiled_files.h"
 #include "support/memory_file_system.h"
 #include "support/track_steps.h"
-#include "cli/commands.h"
 
 namespace sb {
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "compiler/compiled_files.h"
 #include "compiler/route_values.h"
 #include "compiler/track_plan.h"
@@ -19,7 +20,6 @@
 #include "sources/train_source.h"
 #include "support/memory_file_system.h"
 #include "support/track_steps.h"
-#include "cli/commands.h"
 
 namespace sb {
 namespace {

@@ -2,7 +2,7 @@
 // and the helpers that every section uses to write texts. The plan, the
 // profile and the time-distance graph draw themselves in plot_plan.cpp,
 // plot_profile.cpp and plot_timetable.cpp.
-#include "views/plot/plot.h"
+#include "views/plot/page.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,8 +15,8 @@
 
 #include "compiler/cell_kinds.h"
 #include "compiler/route_values.h"
-#include "views/plot/page.h"
 #include "support/text_encoding.h"
+#include "views/plot/plot.h"
 
 namespace sb {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "compiler/route_values.h"
-#include "views/plot/page.h"
 #include "readback/timetable_graph.h"
+#include "views/plot/page.h"
 
 namespace sb::plot {
 

@@ -19,8 +19,8 @@
 #include "support/memory_sources.h"
 #include "support/track_steps.h"
 #include "views/plot/label_placement.h"
-#include "views/plot/plot.h"
 #include "views/plot/page.h"
+#include "views/plot/plot.h"
 
 namespace sb {
 namespace {

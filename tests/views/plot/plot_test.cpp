@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/commands.h"
 #include "compiler/cell_kinds.h"
 #include "compiler/compiled_files.h"
 #include "compiler/track_plan.h"
 #include "sources/file_names.h"
 #include "support/memory_file_system.h"
 #include "support/track_steps.h"
-#include "cli/commands.h"
 #include "views/plot/label_placement.h"
 #include "views/plot/page.h"
 
