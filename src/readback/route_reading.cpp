@@ -143,4 +143,20 @@ std::optional<Byte> kind_named(const std::string& name) {
   return std::nullopt;
 }
 
+std::string readable_text(std::string_view testo) {
+  const std::size_t first = testo.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  testo = testo.substr(first, testo.find_last_not_of(' ') - first + 1);
+  std::string s;
+  for (const char ch : testo) {
+    const char32_t c = cp1252_code_point(static_cast<unsigned char>(ch));
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      s += "\xEF\xBF\xBD";
+    } else {
+      s += utf8_from_cp1252(std::string_view(&ch, 1));
+    }
+  }
+  return s;
+}
+
 }  // namespace sb

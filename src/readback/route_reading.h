@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/route_model.h"
@@ -43,6 +44,11 @@ struct CellFilter {
   bool changes = false;          // only cells unlike the one before them
   bool keeps(const std::vector<cella>& percorso, std::size_t i) const;
 };
+
+// An item's text for people, in UTF-8: the blanks that pad it trimmed, each
+// control character (which no author means in a name or a sign) shown as
+// U+FFFD, so that the text is safe in SVG and HTML alike.
+std::string readable_text(std::string_view testo);
 
 // The kind whose name is `name` ("signal", "speed indicator boards"), or
 // whose number it is; empty for any other text.

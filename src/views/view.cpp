@@ -31,12 +31,6 @@ constexpr std::size_t kOutlinePiece = 1000;
 constexpr double kFarthestCoordinate = 1e8;
 
 // A text of the item table, trimmed of its padding spaces, in UTF-8.
-std::string readable(std::string_view testo) {
-  const std::size_t first = testo.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  return utf8_from_cp1252(testo.substr(first, testo.find_last_not_of(' ') - first + 1));
-}
-
 std::int64_t whole(double v) {
   return static_cast<std::int64_t>(std::llround(v));
 }
@@ -134,8 +128,8 @@ void add_timetable(const ViewData& d, json& page) {
   const TimetableGraph g = timetable_graph(d.percorso, d.oggetti);
   json stops = json::array();
   for (const TimetableStop& s : g.stops) {
-    stops.push_back({whole(s.metre), whole(s.seconds), readable(s.name), kilometre_text(s.metre),
-                     clock_text(whole(s.seconds))});
+    stops.push_back({whole(s.metre), whole(s.seconds), readable_text(s.name),
+                     kilometre_text(s.metre), clock_text(whole(s.seconds))});
   }
   json stretches = json::array();
   for (const TimetableStretch& s : g.stretches) {
@@ -320,8 +314,8 @@ std::string view_page(const ViewData& d) {
   json page;
   const double route_metres = static_cast<double>(d.percorso.size()) * kCellLength;
   const Long length = d.oggetti[kLineItem].valore_b;
-  const std::string scenario = readable(d.oggetti[kScenarioItem].testo);
-  const std::string train = readable(d.oggetti[kTrainItem].testo);
+  const std::string scenario = readable_text(d.oggetti[kScenarioItem].testo);
+  const std::string train = readable_text(d.oggetti[kTrainItem].testo);
   page["scenario"] = scenario;
   page["train"] = train;
   page["source"] = d.source;
@@ -334,7 +328,7 @@ std::string view_page(const ViewData& d) {
   add_elements(d, page);
   json stations = json::array();
   for (const Station& s : stations_of(d.oggetti)) {
-    stations.push_back({readable(s.name), s.position, kilometre_text(s.position),
+    stations.push_back({readable_text(s.name), s.position, kilometre_text(s.position),
                         s.time != 0 ? clock_text(s.time) : ""});
   }
   page["stations"] = std::move(stations);

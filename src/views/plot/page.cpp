@@ -22,22 +22,6 @@ namespace sb {
 
 namespace plot {
 
-std::string readable_text(std::string_view testo) {
-  const std::size_t first = testo.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  testo = testo.substr(first, testo.find_last_not_of(' ') - first + 1);
-  std::string s;
-  for (const char ch : testo) {
-    const char32_t c = cp1252_code_point(static_cast<unsigned char>(ch));
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-      s += "\xEF\xBF\xBD";
-    } else {
-      s += utf8_from_cp1252(std::string_view(&ch, 1));
-    }
-  }
-  return s;
-}
-
 std::string fixed_decimals(double v, int digits) {
   if (!std::isfinite(v)) return "?";
   char buf[64];
@@ -262,7 +246,7 @@ double draw_legend(svg::Element& page, const PlotContext& k, double top) {
 std::vector<PlotStation> plot_stations(const std::array<oggetto, kItemCount>& oggetti) {
   std::vector<PlotStation> stations;
   for (const Station& st : stations_of(oggetti)) {
-    stations.push_back({static_cast<int>(st.item), plot::readable_text(st.name), st.position});
+    stations.push_back({static_cast<int>(st.item), readable_text(st.name), st.position});
   }
   return stations;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compiler/cell_kinds.h"
+#include "readback/route_reading.h"
 #include "views/plot/label_placement.h"
 #include "views/plot/plot.h"
 #include "views/plot/svg.h"
@@ -128,11 +129,6 @@ struct PlotContext {
   }
   bool shown(double metres) const { return metres >= axis_start && metres <= axis_end; }
 };
-
-// A Windows-1252 text of the item table, trimmed of its padding spaces, as
-// UTF-8. Controls, which XML 1.0 does not allow or which would show as
-// nothing, become U+FFFD.
-std::string readable_text(std::string_view testo);
 
 // A value with a fixed number of decimals, for labels; "0" rather than
 // "-0.000", and "?" for a value that is not finite.
