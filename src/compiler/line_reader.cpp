@@ -105,24 +105,6 @@ RowOutcome generale(ReaderState& st) {
 
 // ---- element rows ----
 
-RowOutcome read_gradient(ReaderState& st) {
-  const Long p = st.reader->read_long();
-  const Field at = st.reader->last();
-  const Long g = st.reader->read_long();
-  if (st.out_of_range(p, at)) return st.range_failure();
-  st.check_order(&st.last_gradient_row, p, at, "gradient");
-  RouteModel& m = st.m;
-  const Byte value = low8(std::int64_t{st.previous_gradient} + 100);
-  const Long from = st.gradient_fill;
-  fill_run(
-      p, &st.gradient_fill, std::int64_t{m.last_cell()} + 1, [&] { return value; },
-      [&](Long c, Byte v) { m.percorso[static_cast<std::size_t>(c)].pendenza = v; });
-  st.filled(st.gradient_row, from, st.gradient_fill, &cella::pendenza, value);
-  st.gradient_row = st.place_of(at);
-  st.previous_gradient = g;
-  return RowOutcome::kContinue;
-}
-
 RowOutcome read_curve(ReaderState& st) {
   const Field word = st.keyword;
   const Long s = st.reader->read_long();
@@ -207,6 +189,10 @@ RowOutcome read_sign(ReaderState& st) {
   st.warn_beyond_line_end(p, at, "the sign");
   st.check_text(text, at);
   return RowOutcome::kContinue;
+}
+
+RowOutcome read_gradient(ReaderState& st) {
+  return read_running_value(st, st.gradient);
 }
 
 // One pass of the main loop over the field in st.keyword.
@@ -294,11 +280,7 @@ bool read_line_source(ReaderState& st) {
   // End of the phase: the gradient tail and the rest of the track plan.
   st.close_and_remove(Source::kLine);
   if (!m.has_cells()) throw ReadError("no line length was read");
-  const Byte gradient = low8(std::int64_t{st.previous_gradient} + 100);
-  const Long gradient_end = complete_run(
-      m, st.gradient_fill, [&] { return gradient; },
-      [&](Long c, Byte v) { m.percorso[static_cast<std::size_t>(c)].pendenza = v; });
-  st.filled(st.gradient_row, st.gradient_fill, gradient_end, &cella::pendenza, gradient);
+  complete_running_value(st, st.gradient);
   if (m.scrivi_linea != 0) {
     if (st.geometry_metre <= m.lunghezza_estesa - 2) {
       m.tracciato.add_straight(st.geometry_metre, m.lunghezza_estesa - 2);

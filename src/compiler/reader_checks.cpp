@@ -91,12 +91,17 @@ void ReaderState::warn_unrecognised(RowPlace place) {
     const auto first = lower.find_first_not_of(' ');
     const std::string trimmed = lower.substr(first, lower.find_last_not_of(' ') - first + 1);
     if (std::find(headers.begin(), headers.end(), trimmed) == headers.end()) {
-      std::string known;
-      for (const std::string_view h : headers) known += (known.empty() ? "" : " ") + std::string(h);
-      warn_once(Warning::kUnknownSection, "`" + f + "` is not a section of the " +
-                                              (source == Source::kLine ? "line" : "train") +
-                                              " source, which has " + known +
-                                              "; the headers only group rows, and mark no place");
+      std::string text = "`";
+      text += f;
+      text += "` is not a section of the ";
+      text += source == Source::kLine ? "line" : "train";
+      text += " source, which has";
+      for (const std::string_view h : headers) {
+        text += ' ';
+        text += h;
+      }
+      text += "; the headers only group rows, and mark no place";
+      warn_once(Warning::kUnknownSection, std::move(text));
     }
     return;
   }

@@ -24,6 +24,34 @@ enum class RowOutcome {
   kSkipRow,   // checking: the row was refused and recorded; go on with the next line
 };
 
+struct ReaderState;
+
+// A running value of the cells (gradient, speed, adhesion): each row gives
+// the value from its position on. A row's cells are filled only when the
+// next row, or the end of the phase, says where its value ends, so the state
+// between rows is the row in force and the first cell not yet set.
+struct RunningValue {
+  RunningValue(Byte cella::*f, const char* n, Byte (*s)(Long), bool stops)
+      : field(f), name(n), stored(s), stops_before_last_cell(stops) {}
+
+  Byte cella::*field;          // the byte of the cell it fills
+  const char* name;            // "gradient": for the order check's words
+  Byte (*stored)(Long value);  // the byte a row's value is stored as; may throw ReadError
+  // The fill of a speed row never writes the last cell; the others may.
+  bool stops_before_last_cell;
+
+  Long fill = 0;                   // the first cell not yet set
+  Long previous = 0;               // the value in force, as its row gave it
+  std::optional<Long> last_row;    // the position of the last row, for the order check
+  std::optional<SourcePlace> row;  // the row whose value the next cells take
+};
+
+// The stored bytes of the three running values: gradient + 100, speed / 5
+// (refused when it does not fit), adhesion as it is, in 8 bits.
+Byte stored_gradient(Long value);
+Byte stored_speed(Long value);
+Byte stored_adhesion(Long value);
+
 struct ReaderState {
   ReaderState(RouteModel& model, SourceFiles& files, ReaderReport& r, ReadMode read_mode)
       : m(model), sources(files), report(r), mode(read_mode) {}
@@ -38,12 +66,9 @@ struct ReaderState {
   Field keyword;  // the candidate keyword field (`riga`)
 
   Long next_sign_slot = kFirstSignSlot;  // item that the next sign text takes
-  Long gradient_fill = 0;                // first cell whose pendenza is not yet set
-  Long previous_gradient = 0;
-  Long geometry_metre = 2;                  // next metre of the track plan to compute
-  std::optional<Long> last_gradient_row;    // position of the last gradient row
-  std::optional<SourcePlace> gradient_row;  // the row whose value the next gradient cells take
-  std::optional<Long> last_curve_end;       // where the last curve row ends
+  RunningValue gradient{&cella::pendenza, "gradient", stored_gradient, false};
+  Long geometry_metre = 2;             // next metre of the track plan to compute
+  std::optional<Long> last_curve_end;  // where the last curve row ends
 
   // The row being read: its syntax, once a handler has taken its keyword.
   const RowSyntax* row_syntax = nullptr;
@@ -171,33 +196,11 @@ struct ReaderState {
   void check_timetable();
 };
 
-// Fills one running attribute (gradient, speed, adhesion) from its fill
-// position up to the cell of `p`: the cells before arrotonda(p / 50) get the
-// value in force before p. `limit` is the first cell the fill may not write.
-// `value` is asked for only when a cell is written.
-template <typename Value, typename Write>
-void fill_run(Long p, Long* fill, std::int64_t limit, Value value, Write write) {
-  const std::int64_t e = arrotonda(static_cast<double>(p) / 50.0);
-  if (e <= 0) return;
-  do {
-    if (*fill >= limit) return;
-    write(*fill, value());
-    ++*fill;
-  } while (*fill < e);
-}
-
-// Completes a running attribute at the end of a phase: the cell at the fill
-// position, then each following cell below the last cell less 2. Returns the
-// cell after the last one written (`fill` when none was).
-template <typename Value, typename Write>
-Long complete_run(const RouteModel& m, Long fill, Value value, Write write) {
-  const Long n = m.last_cell();
-  if (fill > n) return fill;
-  write(fill, value());
-  Long c = fill + 1;
-  for (; c < n - 2; ++c) write(c, value());
-  return c;
-}
+// A row of a running value: its position and value read, the cells of the
+// row before it filled up to its position.
+RowOutcome read_running_value(ReaderState& st, RunningValue& run);
+// The end of a phase: the cells of the last row filled to the end.
+void complete_running_value(ReaderState& st, RunningValue& run);
 
 // The line phase; returns false when the reading ended and the train phase
 // must not run.

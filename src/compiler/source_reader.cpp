@@ -156,10 +156,18 @@ RowOutcome ReaderState::after_row(RowOutcome e) {
     // of its own: it is not told of again.
     last_warned_line = reader->last().line;
     const int has = reader->fields_on_row_line();
-    warn(Warning::kRowContinues, keyword,
-         "`" + std::string(row_syntax->keyword) + "` takes " + takes(*row_syntax) +
-             "; this row has " + std::to_string(has) + ", so the next line's `" + beyond->text +
-             "` was read as its " + ordinal(has + 1) + ": complete the row, or join the two lines");
+    std::string text = "`";
+    text += row_syntax->keyword;
+    text += "` takes ";
+    text += takes(*row_syntax);
+    text += "; this row has ";
+    text += std::to_string(has);
+    text += ", so the next line's `";
+    text += beyond->text;
+    text += "` was read as its ";
+    text += ordinal(has + 1);
+    text += ": complete the row, or join the two lines";
+    warn(Warning::kRowContinues, keyword, std::move(text));
   }
   return e;
 }
@@ -169,7 +177,9 @@ RecordedCode ReaderState::read_failure(const ReadError& e) const {
   const Field& last = reader ? reader->last() : keyword;
   c.place = place_of(last);
   if (row_syntax == nullptr || !reader) return c;
-  const std::string name = "`" + std::string(row_syntax->keyword) + "`";
+  std::string name = "`";
+  name += row_syntax->keyword;
+  name += '`';
   const auto& beyond = reader->first_field_beyond_row();
   const bool header = !keyword.text.empty() && keyword.text.front() == '[';
   if (header) {

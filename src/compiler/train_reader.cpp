@@ -20,14 +20,10 @@ namespace {
 constexpr int kComments = 2;
 
 struct TrainState {
-  Long speed_fill = 0;
-  Long adhesion_fill = 0;
-  Long previous_speed = 0;
-  Long previous_adhesion = 0;
+  RunningValue speed{&cella::velocita, "speed", stored_speed, true};
+  RunningValue adhesion{&cella::aderenza, "adhesion", stored_adhesion, false};
   Long station = 1;  // the item that the next station row fills
-  std::optional<Long> last_speed_row, last_adhesion_row, last_station_row;
-  // The rows whose values the next speed and adhesion cells take.
-  std::optional<SourcePlace> speed_row, adhesion_row;
+  std::optional<Long> last_station_row;
   std::optional<Long> last_time;  // the time of the last station row that has one
   std::string last_time_station;
 };
@@ -38,50 +34,6 @@ Long to_long(std::int64_t v) {
   if (v < std::numeric_limits<Long>::min() || v > std::numeric_limits<Long>::max())
     throw ReadError("a computed value does not fit 32 bits");
   return static_cast<Long>(v);
-}
-
-// The stored speed: arrotonda(speed / 5), which must fit a Byte.
-Byte stored_speed(Long v) {
-  const std::int64_t r = arrotonda(static_cast<double>(v) / 5.0);
-  if (r < 0 || r > 255) throw ReadError("a speed of " + std::to_string(v) + " km/h does not fit");
-  return static_cast<Byte>(r);
-}
-
-RowOutcome read_speed(ReaderState& st, TrainState& t) {
-  RouteModel& m = st.m;
-  const Long p = st.reader->read_long();
-  const Field at = st.reader->last();
-  const Long v = st.reader->read_long();
-  if (st.out_of_range(p, at)) return st.range_failure();
-  st.check_order(&t.last_speed_row, p, at, "speed");
-  const Long previous = t.previous_speed;
-  const Long from = t.speed_fill;
-  fill_run(
-      p, &t.speed_fill, m.last_cell(), [&] { return stored_speed(previous); },
-      [&](Long c, Byte b) { m.percorso[static_cast<std::size_t>(c)].velocita = b; });
-  if (t.speed_fill > from)
-    st.filled(t.speed_row, from, t.speed_fill, &cella::velocita, stored_speed(previous));
-  t.speed_row = st.place_of(at);
-  t.previous_speed = v;
-  return RowOutcome::kContinue;
-}
-
-RowOutcome read_adhesion(ReaderState& st, TrainState& t) {
-  RouteModel& m = st.m;
-  const Long p = st.reader->read_long();
-  const Field at = st.reader->last();
-  const Long a = st.reader->read_long();
-  if (st.out_of_range(p, at)) return st.range_failure();
-  st.check_order(&t.last_adhesion_row, p, at, "adhesion");
-  const Byte value = low8(t.previous_adhesion);
-  const Long from = t.adhesion_fill;
-  fill_run(
-      p, &t.adhesion_fill, std::int64_t{m.last_cell()} + 1, [&] { return value; },
-      [&](Long c, Byte b) { m.percorso[static_cast<std::size_t>(c)].aderenza = b; });
-  st.filled(t.adhesion_row, from, t.adhesion_fill, &cella::aderenza, value);
-  t.adhesion_row = st.place_of(at);
-  t.previous_adhesion = a;
-  return RowOutcome::kContinue;
 }
 
 RowOutcome read_signal(ReaderState& st) {
@@ -274,8 +226,9 @@ RowOutcome element(ReaderState& st, TrainState& t) {
           [&] { return m.oggetti[84].valore_a = in.read_long(), done(); });
   attempt(contains(f, w::kVetture), "numero vetture",
           [&] { return m.oggetti[84].valore_c = in.read_long(), done(); });
-  attempt(contains(f, w::kVelocit), "velocita", [&] { return read_speed(st, t); });
-  attempt(contains(f, w::kAderenza), "aderenza", [&] { return read_adhesion(st, t); });
+  attempt(contains(f, w::kVelocit), "velocita", [&] { return read_running_value(st, t.speed); });
+  attempt(contains(f, w::kAderenza), "aderenza",
+          [&] { return read_running_value(st, t.adhesion); });
   attempt(contains(f, w::kOrologio), "orologio", [&] {
     m.oggetti[86].parametro3 = in.read_integer();
     m.oggetti[86].parametro4 = in.read_integer();
@@ -334,17 +287,8 @@ void read_train_source(ReaderState& st) {
 
   // End of the phase: the speed and adhesion tails.
   st.close_and_remove(Source::kTrain);
-  const Long speed = t.previous_speed;
-  const Long speed_end = complete_run(
-      m, t.speed_fill, [&] { return stored_speed(speed); },
-      [&](Long c, Byte b) { m.percorso[static_cast<std::size_t>(c)].velocita = b; });
-  if (speed_end > t.speed_fill)
-    st.filled(t.speed_row, t.speed_fill, speed_end, &cella::velocita, stored_speed(speed));
-  const Byte adhesion = low8(t.previous_adhesion);
-  const Long adhesion_end = complete_run(
-      m, t.adhesion_fill, [&] { return adhesion; },
-      [&](Long c, Byte b) { m.percorso[static_cast<std::size_t>(c)].aderenza = b; });
-  st.filled(t.adhesion_row, t.adhesion_fill, adhesion_end, &cella::aderenza, adhesion);
+  complete_running_value(st, t.speed);
+  complete_running_value(st, t.adhesion);
   st.check_boards();
   st.check_timetable();
 
