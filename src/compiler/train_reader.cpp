@@ -99,6 +99,80 @@ RowOutcome read_abbattimento(ReaderState& st) {
   return RowOutcome::kContinue;
 }
 
+// The station's time in the timetable: warned of when it runs backwards,
+// kept for the check against the line.
+void time_station(ReaderState& st, TrainState& t, const oggetto& o, Long P, const Field& at) {
+  if (o.valore_d == 0) return;
+  if (t.last_time && o.valore_d < *t.last_time) {
+    const auto clock = [](Long s) {
+      const std::string mm = std::to_string(s / 60 % 60);
+      return std::to_string(s / 3600) + ":" + (mm.size() < 2 ? "0" : "") + mm;
+    };
+    st.warn(Warning::kTimeBackwards, at,
+            "station " + o.testo + " is timed at " + clock(o.valore_d) + ", before " +
+                t.last_time_station + " above it at " + clock(*t.last_time) +
+                ": the timetable runs backwards");
+  }
+  t.last_time = o.valore_d;
+  t.last_time_station = o.testo;
+  st.timed_stations.push_back({P, o.valore_d, o.testo, st.place_of(at)});
+}
+
+// The station area from its position P and length L, each bound stored as
+// soon as it is computed.
+void station_area(oggetto& o, Long P, Long L, Long k) {
+  const Byte genere = o.genere;
+  if (genere == 5 || genere == 6) {
+    o.valore_a = to_long(std::int64_t{P} - L);
+    o.valore_b = to_long(std::int64_t{P} + 150);
+    o.marca3 = 0;
+  } else if (genere == 7 || genere == 8) {
+    o.valore_a = to_long(std::int64_t{P} - L);
+    o.valore_b = to_long(std::int64_t{P} + L);
+    o.marca3 = 0;
+  } else {
+    o.valore_a = to_long(arrotonda(P - L / 2.0));
+    o.valore_b = to_long(arrotonda(P + L / 2.0 + (o.marca3 != 0 ? 50 : 0)));
+  }
+  if (L < 600) o.marca4 = 0;
+  if (k == 1) o.marca3 = o.marca4 = 0;
+}
+
+// The approach marks, nearest the end first, then the end mark, for kinds
+// below 25. A mark that would fall beyond the last cell stops the row
+// there; the marks written before it stay.
+RowOutcome mark_station(ReaderState& st, const oggetto& o, Long k, Long P, const Field& at) {
+  RouteModel& m = st.m;
+  const Byte genere = o.genere;
+  const double E = o.valore_b;
+  if (genere >= 25) return RowOutcome::kContinue;
+  if (genere != 5 && genere != 6) {
+    for (int n = 1; n <= 4; ++n) {
+      if (E / 50.0 - n - 1 <= 1) continue;
+      const std::int64_t c = arrotonda(E / 50.0 - n - 1);
+      if (c > m.last_cell()) return st.fail(kBeyondLastCell, at, P);
+      Byte& avviso = m.percorso[static_cast<std::size_t>(c)].avviso;
+      if (avviso != 0 && avviso != 80 + n)
+        st.warn(Warning::kApproachOverwritten, at,
+                "the approach mark of station " + o.testo + " overwrites the approach code " +
+                    std::to_string(avviso) + " in cell " + std::to_string(c));
+      avviso = low8(80 + n);
+    }
+  }
+  if (E / 50.0 - 1 <= 1) return st.fail(kStationAtLineStart, at);
+  const std::int64_t c = cell_of(Placement::kStationEnd, o.valore_b);
+  if (c > m.last_cell()) return st.fail(kBeyondLastCell, at, P);
+  cella& end = m.percorso[static_cast<std::size_t>(c)];
+  if (!cella_libera(end))
+    st.warn(Warning::kStationEndOverwrites, at,
+            "the end mark of station " + o.testo + " overwrites " + kind_with_article(end.genere) +
+                " in cell " + std::to_string(c));
+  end.genere = kStationEnd;
+  end.dato1 = low16(k);
+  st.placed(kStationEnd, c, P, at);
+  return RowOutcome::kContinue;
+}
+
 RowOutcome read_station(ReaderState& st, TrainState& t) {
   RouteModel& m = st.m;
   FieldReader& in = *st.reader;
@@ -136,69 +210,10 @@ RowOutcome read_station(ReaderState& st, TrainState& t) {
   const Long hm = to_long(std::int64_t{to_long(std::int64_t{hours} * 60)} + minutes);
   o.valore_d = to_long(std::int64_t{to_long(std::int64_t{hm} * 60)} + seconds);
   st.check_text(o.testo, at);
-  if (o.valore_d != 0) {
-    if (t.last_time && o.valore_d < *t.last_time) {
-      const auto clock = [](Long s) {
-        const std::string mm = std::to_string(s / 60 % 60);
-        return std::to_string(s / 3600) + ":" + (mm.size() < 2 ? "0" : "") + mm;
-      };
-      st.warn(Warning::kTimeBackwards, at,
-              "station " + o.testo + " is timed at " + clock(o.valore_d) + ", before " +
-                  t.last_time_station + " above it at " + clock(*t.last_time) +
-                  ": the timetable runs backwards");
-    }
-    t.last_time = o.valore_d;
-    t.last_time_station = o.testo;
-    st.timed_stations.push_back({P, o.valore_d, o.testo, st.place_of(at)});
-  }
+  time_station(st, t, o, P, at);
 
-  // The station area, each bound stored as soon as it is computed.
-  const Byte genere = o.genere;
-  if (genere == 5 || genere == 6) {
-    o.valore_a = to_long(std::int64_t{P} - L);
-    o.valore_b = to_long(std::int64_t{P} + 150);
-    o.marca3 = 0;
-  } else if (genere == 7 || genere == 8) {
-    o.valore_a = to_long(std::int64_t{P} - L);
-    o.valore_b = to_long(std::int64_t{P} + L);
-    o.marca3 = 0;
-  } else {
-    o.valore_a = to_long(arrotonda(P - L / 2.0));
-    o.valore_b = to_long(arrotonda(P + L / 2.0 + (o.marca3 != 0 ? 50 : 0)));
-  }
-  if (L < 600) o.marca4 = 0;
-  if (k == 1) o.marca3 = o.marca4 = 0;
-
-  // The approach marks, nearest the end first, then the end mark, for kinds
-  // below 25. A mark that would fall beyond the last cell stops the row
-  // there; the marks written before it stay.
-  const double E = o.valore_b;
-  if (genere < 25) {
-    if (genere != 5 && genere != 6) {
-      for (int n = 1; n <= 4; ++n) {
-        if (E / 50.0 - n - 1 <= 1) continue;
-        const std::int64_t c = arrotonda(E / 50.0 - n - 1);
-        if (c > m.last_cell()) return st.fail(kBeyondLastCell, at, P);
-        Byte& avviso = m.percorso[static_cast<std::size_t>(c)].avviso;
-        if (avviso != 0 && avviso != 80 + n)
-          st.warn(Warning::kApproachOverwritten, at,
-                  "the approach mark of station " + o.testo + " overwrites the approach code " +
-                      std::to_string(avviso) + " in cell " + std::to_string(c));
-        avviso = low8(80 + n);
-      }
-    }
-    if (E / 50.0 - 1 <= 1) return st.fail(kStationAtLineStart, at);
-    const std::int64_t c = cell_of(Placement::kStationEnd, o.valore_b);
-    if (c > m.last_cell()) return st.fail(kBeyondLastCell, at, P);
-    cella& end = m.percorso[static_cast<std::size_t>(c)];
-    if (!cella_libera(end))
-      st.warn(Warning::kStationEndOverwrites, at,
-              "the end mark of station " + o.testo + " overwrites " +
-                  kind_with_article(end.genere) + " in cell " + std::to_string(c));
-    end.genere = kStationEnd;
-    end.dato1 = low16(k);
-    st.placed(kStationEnd, c, P, at);
-  }
+  station_area(o, P, L, k);
+  if (const RowOutcome e = mark_station(st, o, k, P, at); e != RowOutcome::kContinue) return e;
   st.warn_beyond_line_end(P, at, "the station");
   if (k > 1 &&
       std::int64_t{o.valore_a} - kStationGap < m.oggetti[static_cast<std::size_t>(k - 1)].valore_b)
