@@ -66,6 +66,10 @@ RowOutcome read_running_value(ReaderState& st, RunningValue& run) {
   const Long p = st.reader->read_long();
   const Field at = st.reader->last();
   const Long v = st.reader->read_long();
+  // Checking, a value that cannot be stored is refused at its own row, as
+  // the last field read, and the value before it stays in force. By the
+  // rules it fails where its first cell is written, at the next row.
+  if (st.checking()) (void)run.stored(v);
   if (st.out_of_range(p, at)) return st.range_failure();
   st.check_order(&run.last_row, p, at, run.name);
   const Long previous = run.previous;

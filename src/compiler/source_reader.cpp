@@ -10,6 +10,8 @@ namespace sb {
 bool ReaderState::open(Source s) {
   const std::optional<std::string_view> text = sources.load(s);
   current = s;
+  // Lines are counted anew in each source.
+  last_warned_line = 0;
   if (!text) return false;
   if (text->size() > kMaxSourceBytes) {
     throw LimitError(kSourceTooLarge, "a source of " + std::to_string(text->size()) +

@@ -45,6 +45,26 @@ TEST(TrainReader, SpeedFill) {
   EXPECT_EQ(l.cell(3378).velocita, 0);
 }
 
+// A speed that does not fit its byte: checking, one code 25 at the row that
+// gives it, and the speed before it stays in force, not one code at every
+// later row that fills cells with it.
+TEST(TrainReader, ASpeedThatCannotBeStoredIsRefusedAtItsOwnRow) {
+  for (const char* speed : {"1300", "-20"}) {
+    const std::string rows = std::string("velocita, 0, 30\nvelocita, 10000, ") + speed +
+                             "\nvelocita, 12000, 60\nvelocita, 14000, 80\n";
+    const ReaderRun r = read_rows("", rows, ReadMode::kCheck);
+    ASSERT_EQ(r.report.codes.size(), 1u) << speed;
+    const RecordedCode& c = r.report.codes[0];
+    EXPECT_EQ(c.code, kReadFailure);
+    ASSERT_TRUE(c.place);
+    EXPECT_EQ(c.place->source, Source::kTrain);
+    EXPECT_EQ(c.place->line, 3) << speed;
+    EXPECT_NE(c.message.find("does not fit"), std::string::npos) << c.message;
+    EXPECT_EQ(r.cell(200).velocita, 6) << "30 km/h up to the row at 12000 m";
+    EXPECT_EQ(r.cell(240).velocita, 12);
+  }
+}
+
 TEST(TrainReader, EachRunningValueReportsTheCellsItsRowFilled) {
   // Rows out of order too: the late row still fills one cell.
   const ReaderRun l = read_rows("pendenza, 0, 0\npendenza, 1100, 7\n",

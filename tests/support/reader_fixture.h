@@ -24,20 +24,21 @@ struct ReaderRun {
 
 // Reads `line` and `train`; `scrivi_linea` as the compile step would set it.
 inline ReaderRun read_sources(const std::string& line, const std::string& train = kEmptyTrain,
-                              Long scrivi_linea = 1) {
+                              Long scrivi_linea = 1, ReadMode mode = ReadMode::kRules) {
   ReaderRun run;
   run.m->scenario = "BORGOLUCE";
   run.m->treno = "5127";
   run.m->scrivi_linea = scrivi_linea;
   run.sources = MemorySources(line, train);
-  memorizza_dati(*run.m, run.sources, &run.report);
+  memorizza_dati(*run.m, run.sources, &run.report, mode);
   return run;
 }
 
 // A line of 162000 m with the given element rows, and the given train rows.
-inline ReaderRun read_rows(const std::string& line_rows, const std::string& train_rows = "") {
+inline ReaderRun read_rows(const std::string& line_rows, const std::string& train_rows = "",
+                           ReadMode mode = ReadMode::kRules) {
   return read_sources(std::string(kLineHead) + line_rows + "[fine]\n",
-                      "[generale]\n" + train_rows + "[fine]\n");
+                      "[generale]\n" + train_rows + "[fine]\n", 1, mode);
 }
 
 }  // namespace sb::testing
