@@ -321,6 +321,7 @@ std::string view_page(const ViewData& d) {
   page["source"] = d.source;
   page["line_end"] = length > 0 && length <= route_metres ? length : whole(route_metres);
   page["route_end"] = whole(route_metres);
+  page["cell_length"] = kCellLength;
   page["speed"] = runs_of(d.percorso, [](const cella& c) { return speed_limit_kmh(c); });
   page["gradient"] = runs_of(d.percorso, [](const cella& c) { return gradient_per_mille(c); });
   page["adhesion"] = runs_of(d.percorso, [](const cella& c) { return int{c.aderenza}; });
