@@ -47,13 +47,9 @@ function setView(state, from, to) {
   state.view.to = from + span;
   document.documentElement.setAttribute('data-visible-km',
     (state.view.from / 1000).toFixed(3) + '-' + (state.view.to / 1000).toFixed(3));
-  document.getElementById('range').textContent = 'km ' + kmNumber(state.view.from) +
-    ' \u2013 ' + kmNumber(state.view.to) + '  (' + kmSpanText(span) + ')';
+  document.getElementById('range').textContent = 'km ' + kilometreText(state.view.from) +
+    ' \u2013 ' + kilometreText(state.view.to) + '  (' + kmSpanText(span) + ')';
   state.requestDraw();
-}
-
-function kmNumber(metre) {
-  return (metre / 1000).toFixed(3);
 }
 
 // A length in kilometres, to a precision that suits it.

@@ -94,7 +94,7 @@ function drawPlanNames(g, state, fit) {
   for (const metre of [view.from, view.to]) {
     const p = planPointAt(data.planRuns, metre);
     if (!p) continue;
-    ends.push({ x: px(p.x), y: py(p.y), text: 'km ' + kmNumber(metre) });
+    ends.push({ x: px(p.x), y: py(p.y), text: 'km ' + kilometreText(metre) });
     g.fillStyle = COLOURS.planShown;
     g.beginPath(); g.arc(px(p.x), py(p.y), 4, 0, 2 * Math.PI); g.fill();
   }

@@ -120,7 +120,7 @@ function profileHover(state, x, y, width) {
     const rows = runningRows(data, metre);
     const span = data.mountains.find(function (s) { return metre >= s.from && metre < s.to; });
     if (span) rows.push(['montagna', String(span.kind)]);
-    return tip('km ' + kmNumber(metre), metre > data.lineEnd ? 'beyond the end of the line' : 'on the line', rows);
+    return tip('km ' + kilometreText(metre), metre > data.lineEnd ? 'beyond the end of the line' : 'on the line', rows);
   }
   return null;
 }
