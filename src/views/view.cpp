@@ -30,7 +30,7 @@ constexpr std::size_t kOutlinePiece = 1000;
 // compiler can make; such a point is left out like an empty one.
 constexpr double kFarthestCoordinate = 1e8;
 
-// A text of the item table, trimmed of its padding spaces, in UTF-8.
+// A value rounded to a whole number, as the page's JSON carries it.
 std::int64_t whole(double v) {
   return static_cast<std::int64_t>(std::llround(v));
 }

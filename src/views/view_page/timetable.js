@@ -174,12 +174,12 @@ function drawStops(g, state, width, geo) {
 }
 
 // A time of day on the graph's scale: "07:35", or "07:35:10" when the
-// steps are shorter than a minute; days beyond the first add to the hours.
+// steps are shorter than a minute; days beyond the first add to the hours,
+// and a time before midnight of the first day has a sign ("-00:05"), as
+// the program writes clock times.
 function clockLabel(seconds, step) {
-  const s = Math.round(seconds);
-  const day = Math.floor(s / 86400);
-  const r = s - day * 86400;
-  const hh = String(Math.floor(r / 3600) + day * 24).padStart(2, '0');
-  const mm = String(Math.floor(r % 3600 / 60)).padStart(2, '0');
-  return step < 60 ? hh + ':' + mm + ':' + String(r % 60).padStart(2, '0') : hh + ':' + mm;
+  const s = Math.round(seconds), a = Math.abs(s);
+  const hh = String(Math.floor(a / 3600)).padStart(2, '0');
+  const mm = String(Math.floor(a % 3600 / 60)).padStart(2, '0');
+  return (s < 0 ? '-' : '') + (step < 60 ? hh + ':' + mm + ':' + String(a % 60).padStart(2, '0') : hh + ':' + mm);
 }
