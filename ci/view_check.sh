@@ -69,23 +69,34 @@ print(html.unescape(m.group(1)) if m else "(missing)")
 PY
 }
 
+# The text of the element of a dumped DOM with an id (one without children).
+element_text() {
+  python3 - "$1" "$2" <<'PY'
+import html, re, sys
+dom = open(sys.argv[1], encoding="utf-8").read()
+m = re.search(r'<[a-z]+\b[^>]*\sid="' + re.escape(sys.argv[2]) + r'"[^>]*>([^<]*)<', dom)
+print(html.unescape(m.group(1)) if m else "(missing)")
+PY
+}
+
 failures=0
 fail() {
   echo "view check: $*" >&2
   failures=$((failures + 1))
 }
 
-check() {  # check NAME PAGE FRAGMENT EXPECTED_KM (a pattern)
-  local name=$1 page=$2 fragment=$3 expected=$4
+check() {  # check NAME PAGE FRAGMENT EXPECTED_KM (a pattern) EXPECTED_RANGE (a pattern)
+  local name=$1 page=$2 fragment=$3 expected=$4 expected_range=$5
   local url="file://$page$fragment" dom="$work/$name.dom.html" shot="$work/$name.png"
   browse "$work/$name.dom.log" "$url" --dump-dom >"$dom"
   browse "$work/$name.shot.log" "$url" --screenshot="$shot"
-  local ready errors visible drawings load
+  local ready errors visible drawings load range
   ready=$(attribute "$dom" data-ready)
   errors=$(attribute "$dom" data-errors)
   visible=$(attribute "$dom" data-visible-km)
   drawings=$(attribute "$dom" data-drawings)
   load=$(attribute "$dom" data-load-ms)
+  range=$(element_text "$dom" range)
   [ "$ready" = 1 ] || fail "$name: the page never got ready (data-ready: $ready)"
   [ -z "$errors" ] || fail "$name: the page recorded errors: $errors"
   if grep -h 'CONSOLE' "$work/$name.dom.log" "$work/$name.shot.log"; then
@@ -93,6 +104,9 @@ check() {  # check NAME PAGE FRAGMENT EXPECTED_KM (a pattern)
   fi
   # shellcheck disable=SC2053
   [[ "$visible" == $expected ]] || fail "$name: $fragment opens on km $visible, not $expected"
+  # The stretch shown, for people: kilometres as the posts read them.
+  # shellcheck disable=SC2053
+  [[ "$range" == $expected_range ]] || fail "$name: the stretch reads \"$range\", not $expected_range"
   if [ "$name" = noplan ]; then
     # No plan to draw: the page says why instead, and the other two draw.
     grep -q 'id="plan-note" class="missing">No track plan: BORGOLUCE_linea.dat' "$dom" ||
@@ -104,12 +118,12 @@ check() {  # check NAME PAGE FRAGMENT EXPECTED_KM (a pattern)
   echo "$name: $(stat -c %s "$page") bytes, ready after $load ms, km $visible"
 }
 
-check builtin "$work/builtin.html" "#km=40-60" "40.000-60.000"
+check builtin "$work/builtin.html" "#km=40-60" "40.000-60.000" "km 40+000 – 60+000  (20 km)"
 # Without a fragment, the whole line: to its end, or to an element beyond it.
-check builtin-whole "$work/builtin.html" "" "0.000-162.*"
-check gen1000 "$work/gen1000.html" "#km=500-503.5" "500.000-503.500"
-check gen1000-whole "$work/gen1000.html" "" "0.000-100[0-9].*"
-check noplan "$work/noplan.html" "#km=12-20" "12.000-20.000"
+check builtin-whole "$work/builtin.html" "" "0.000-162.*" "km 0+000 – 162+[0-9][0-9][0-9]  (162 km)"
+check gen1000 "$work/gen1000.html" "#km=500-503.5" "500.000-503.500" "km 500+000 – 503+500  (3.5 km)"
+check gen1000-whole "$work/gen1000.html" "" "0.000-100[0-9].*" "km 0+000 – 100[0-9]+[0-9][0-9][0-9]  (100[0-9] km)"
+check noplan "$work/noplan.html" "#km=12-20" "12.000-20.000" "km 12+000 – 20+000  (8.0 km)"
 # The interactions, driven in the browser by ci/view_interaction.js appended
 # to a copy of the built-in page.
 python3 - "$work/builtin.html" ci/view_interaction.js "$work/interaction.html" <<'PY'
@@ -125,7 +139,7 @@ attribute "$work/interaction.dom.html" data-errors >"$work/interaction.errors"
 [ ! -s "$work/interaction.errors" ] || [ "$(cat "$work/interaction.errors")" = "" ] ||
   fail "interaction: the page recorded errors: $(cat "$work/interaction.errors")"
 python3 - "$work/interaction.json" <<'PY' || fail "interaction: see above"
-import json, sys
+import json, re, sys
 r = json.load(open(sys.argv[1]))
 def km(text):
     a, b = (float(v) for v in text.split("-"))
@@ -147,6 +161,7 @@ expect(ka > wa and abs((kb - ka) - (wb - wa)) < 1e-3, "the arrow key does not mo
 expect(r.get("signal") and "km " in r["signal"] and "sx" in r["signal"] and "speed" in r["signal"],
        "no signal's tooltip with its kilometre and values: %r" % r.get("signal"))
 expect(r.get("graph") and "km/h" in r["graph"] and "\u2030" in r["graph"], "no values over the profile: %r" % r.get("graph"))
+expect(re.match(r"km [0-9]+\+[0-9]{3}on the line", r.get("graph") or ""), "the point over the profile is not named as a kilometre post: %r" % r.get("graph"))
 fa, fb = km(r["final"])
 expect(r.get("hash") == "#km=%s-%s" % (("%.3f" % fa).rstrip("0").rstrip("."), ("%.3f" % fb).rstrip("0").rstrip(".")),
        "the address does not follow the stretch: %r, %r" % (r.get("hash"), r.get("final")))

@@ -30,7 +30,7 @@ constexpr std::size_t kOutlinePiece = 1000;
 // compiler can make; such a point is left out like an empty one.
 constexpr double kFarthestCoordinate = 1e8;
 
-// A text of the item table, trimmed of its padding spaces, in UTF-8.
+// A value rounded to a whole number, as the page's JSON carries it.
 std::int64_t whole(double v) {
   return static_cast<std::int64_t>(std::llround(v));
 }
@@ -321,6 +321,7 @@ std::string view_page(const ViewData& d) {
   page["source"] = d.source;
   page["line_end"] = length > 0 && length <= route_metres ? length : whole(route_metres);
   page["route_end"] = whole(route_metres);
+  page["cell_length"] = kCellLength;
   page["speed"] = runs_of(d.percorso, [](const cella& c) { return speed_limit_kmh(c); });
   page["gradient"] = runs_of(d.percorso, [](const cella& c) { return gradient_per_mille(c); });
   page["adhesion"] = runs_of(d.percorso, [](const cella& c) { return int{c.aderenza}; });

@@ -4,10 +4,11 @@
 // kilometres, a tooltip on every element, a station search and a stretch
 // named by the address's fragment (#km=40-60).
 //
-// The page is the template of tools/view_page/ (HTML, CSS and JavaScript,
-// embedded into the program at build time) with the scenario inserted as one
-// JSON object. It fetches nothing: no script, stylesheet, font or picture
-// from elsewhere, and its content security policy forbids any.
+// The page is the template of views/view_page/ (HTML, CSS, and the script
+// in files by concern that the build joins into one, all embedded into the
+// program at build time) with the scenario inserted as one JSON object. It
+// fetches nothing: no script, stylesheet, font or picture from elsewhere,
+// and its content security policy forbids any.
 //
 // Building the page is a pure function of the decoded files; the `view`
 // subcommand finds and reads them and writes the result.
