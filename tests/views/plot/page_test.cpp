@@ -102,11 +102,16 @@ TEST(PlotPage, WellFormedEvenWithHostileNamesAndBrokenData) {
 TEST(PlotPage, ShowsTitleStationsAxesAndLegend) {
   const std::string svg = draw_scenario(small_scenario());
   EXPECT_THAT(svg, HasSubstr(">Scenario BORGOLUCE \xE2\x80\x94 train 5127<"));
-  // Every station named twice, on the plan and on the profile, escaped for XML.
+  EXPECT_THAT(svg, HasSubstr(">Line from km 0+000 to km 10+000 \xC2\xB7 3 stations \xC2\xB7 route "
+                             "of 341 cells of 50 m<"));
+  // Every station named twice, on the plan and on the profile, escaped for XML;
+  // its kilometre in the tooltips of its dot on the plan and of its name and
+  // its line on the profile.
   for (const char* name :
        {">Borgo &lt;Nord&gt;<", ">Caff\xC3\xA8 &amp; &quot;Latte&quot;\xEF\xBF\xBD<", ">Pieve<"}) {
     EXPECT_EQ(occurrences(svg, name), 2u) << name;
   }
+  EXPECT_EQ(occurrences(svg, "<title>Pieve (km 9+600)</title>"), 3u);
   for (const char* text :
        {">Plan of the line<", ">Longitudinal profile<", ">Gradient (\xE2\x80\xB0)<",
         ">Speed limit (km/h)<", ">Distance along the line (km)<", ">Legend<", ">Mountain span<",
@@ -131,14 +136,14 @@ TEST(PlotPage, AStretchDrawsOnlyWhatLiesInIt) {
   d.from = 5000;
   d.to = 9000;
   const std::string svg = draw_scenario(d);
-  EXPECT_THAT(svg, HasSubstr(" drawn from km 5.000 to km 9.000<"));
+  EXPECT_THAT(svg, HasSubstr(" drawn from km 5+000 to km 9+000<"));
   // Caff\xE8 (6 km) on both views; Borgo (1 km) and Pieve (9.6 km) on neither.
   EXPECT_EQ(occurrences(svg, ">Caff\xC3\xA8 &amp; &quot;Latte&quot;\xEF\xBF\xBD<"), 2u);
   EXPECT_EQ(occurrences(svg, "Borgo &lt;Nord&gt;"), 0u);
   EXPECT_EQ(occurrences(svg, "Pieve"), 0u);
   // The elements of the stretch, and only those.
-  EXPECT_THAT(svg, HasSubstr("<title>" + kind_title(kSign) + " at km 5.000"));
-  EXPECT_THAT(svg, HasSubstr("<title>" + kind_title(kSlowdownStart) + " at km 8.000"));
+  EXPECT_THAT(svg, HasSubstr("<title>" + kind_title(kSign) + " at km 5+000"));
+  EXPECT_THAT(svg, HasSubstr("<title>" + kind_title(kSlowdownStart) + " at km 8+000"));
   EXPECT_THAT(svg, Not(HasSubstr("<title>" + kind_title(kSignal) + " at ")));
   // The axis runs from the stretch's start at the left to its end at the right.
   const std::string left = ">5.0</text>", right = ">9.0</text>";
@@ -151,8 +156,20 @@ TEST(PlotPage, AStretchDrawsOnlyWhatLiesInIt) {
   EXPECT_DOUBLE_EQ(x_of(left), plot::kLeft);
   EXPECT_DOUBLE_EQ(x_of(right), plot::kRight);
   // The plan marks where the stretch was cut.
-  EXPECT_THAT(svg, HasSubstr(">km 5.000<"));
-  EXPECT_THAT(svg, HasSubstr(">km 9.000<"));
+  EXPECT_THAT(svg, HasSubstr(">km 5+000<"));
+  EXPECT_THAT(svg, HasSubstr(">km 9+000<"));
+}
+
+TEST(PlotPage, AStretchNarrowerThanAMetreHasOneTickAtMost) {
+  // The ticks are a metre apart at the least: a step below the precision of
+  // the kilometres would never reach the end of the stretch.
+  PlotData d = small_scenario();
+  d.from = 5000;
+  d.to = std::nextafter(5000.0, 6000.0);
+  const std::string svg = draw_scenario(d);
+  EXPECT_EQ(xml_fault(svg), "");
+  EXPECT_THAT(svg, HasSubstr(" drawn from km 5+000 to km 5+000<"));
+  EXPECT_EQ(occurrences(svg, "stroke=\"#ececec\""), 1u) << "the kilometre grid of the profile";
 }
 
 TEST(PlotPage, BuiltInShowsItsValuesSignsBoardsAndTimetable) {

@@ -1,6 +1,8 @@
 // The profile: the elements in their lanes with their symbols and tooltips,
 // the values of the line and its end, the station names, the slowdowns, and
 // the lines kept clear of the frame.
+#include "views/plot/profile.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -31,23 +33,23 @@ TEST(PlotProfile, ElementsStandAtTheMetreTheirCellWasCodedFor) {
     Byte genere;
     const char* where;
   } cases[] = {
-      {kSignal, " at km 3.200\n"},
-      {kSpeedBoards, " at km 4.000\n"},
-      {kSlowdownWarning, " at km 6.800\n"},
-      {kSlowdownStart, " at km 8.000\n"},
-      {kSlowdownEnd, " at km 8.500\n"},
-      {kMark, " at km 2.000\n"},
-      {kMarkWithoutValue, " at km 2.500\n"},
-      {kStationEnd, " at km 1.150: Borgo &lt;Nord&gt;\n"},
-      {kStationEnd, " at km 9.750: Pieve\n"},
+      {kSignal, " at km 3+200\n"},
+      {kSpeedBoards, " at km 4+000\n"},
+      {kSlowdownWarning, " at km 6+800\n"},
+      {kSlowdownStart, " at km 8+000\n"},
+      {kSlowdownEnd, " at km 8+500\n"},
+      {kMark, " at km 2+000\n"},
+      {kMarkWithoutValue, " at km 2+500\n"},
+      {kStationEnd, " at km 1+150: Borgo &lt;Nord&gt;\n"},
+      {kStationEnd, " at km 9+750: Pieve\n"},
       // The sign's text, with its quotes escaped, in the tooltip of its marker.
-      {kSign, " at km 5.000: (P.L. &apos;Mulino&apos;)(km 5)\n"},
+      {kSign, " at km 5+000: (P.L. &apos;Mulino&apos;)(km 5)\n"},
   };
   for (const auto& c : cases) {
     const std::string title = "<title>" + kind_title(c.genere) + c.where;
     EXPECT_EQ(occurrences(svg, title), 1u) << title;
   }
-  EXPECT_EQ(occurrences(svg, "<title>Mountain span, kind 1: km 5.000 to km 6.000<"), 1u);
+  EXPECT_EQ(occurrences(svg, "<title>Mountain span, kind 1: km 5+000 to km 6+000<"), 1u);
 }
 
 TEST(PlotProfile, TooltipListsEveryFieldOfTheCellInRecordOrder) {
@@ -122,7 +124,7 @@ TEST(PlotProfile, ProfileStopsAtTheEndOfTheLine) {
   PlotData d = small_scenario();
   d.percorso.at(330).genere = kSignal;
   const std::string beyond = draw_scenario(d);
-  EXPECT_THAT(beyond, HasSubstr("<title>" + kind_title(kSignal) + " at km 16.450\n"));
+  EXPECT_THAT(beyond, HasSubstr("<title>" + kind_title(kSignal) + " at km 16+450\n"));
   EXPECT_THAT(beyond, HasSubstr("<title>Beyond the end of the line</title>"));
 }
 
@@ -153,7 +155,7 @@ TEST(PlotProfile, SlowdownLowersTheSpeedLineOverItsStretch) {
   // The small line runs at 140 km/h from 3 km; its slowdown sets 30 km/h
   // from km 8 to km 8.5.
   const std::string svg = draw_scenario(small_scenario());
-  EXPECT_EQ(occurrences(svg, "<title>Slowdown to 30 km/h: km 8.000 to km 8.500</title>"), 1u);
+  EXPECT_EQ(occurrences(svg, "<title>Slowdown to 30 km/h: km 8+000 to km 8+500</title>"), 1u);
   EXPECT_THAT(svg, HasSubstr(">30 km/h<")) << "the slowdown's speed beside its start";
   EXPECT_THAT(svg, HasSubstr(">90/95/100<")) << "the boards' speeds";
   EXPECT_THAT(svg, HasSubstr(">P.L. &apos;Mulino&apos; km 5<")) << "the sign's two lines";

@@ -30,6 +30,7 @@ TEST(PlotTimetable, TimeDistanceGraphShowsTheTimetableAgainstTheLimits) {
                              "distance graph<"));
   EXPECT_THAT(svg, HasSubstr("with no acceleration or braking: a lower bound of any real run<"));
   EXPECT_THAT(svg, HasSubstr(">Pieve 08:06<"));
+  EXPECT_THAT(svg, HasSubstr("<title>Pieve (km 9+600), 08:06:00</title>"));
   EXPECT_THAT(svg, HasSubstr(">08:00<")) << "the clock along the left";
   EXPECT_EQ(occurrences(svg, ": the timetable gives 1:00, the speed limits need at least 1:33"), 2u)
       << "on the stretch's line and on its note";
