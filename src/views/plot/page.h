@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/cell_kinds.h"
 #include "readback/route_reading.h"
 #include "views/plot/label_placement.h"
 #include "views/plot/plot.h"
