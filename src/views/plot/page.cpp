@@ -1,13 +1,13 @@
-// The page of the plot: its title, the order of its sections, the legend,
-// and the helpers that every section uses to write texts. The plan, the
-// profile and the time-distance graph draw themselves in plot_plan.cpp,
-// plot_profile.cpp and plot_timetable.cpp.
+// The page of the plot: the helpers that every section uses to write texts,
+// frames, kilometres and keys, and the two sections of the page itself, the
+// title and the legend. The order of the sections is draw_scenario's, in
+// plot.cpp; the plan, the profile and the time-distance graph draw
+// themselves in plan.cpp, profile.cpp and timetable.cpp.
 #include "views/plot/page.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <system_error>
 #include <utility>
@@ -15,12 +15,9 @@
 
 #include "compiler/cell_kinds.h"
 #include "compiler/route_values.h"
-#include "support/text_encoding.h"
-#include "views/plot/plot.h"
+#include "views/plot/profile.h"
 
-namespace sb {
-
-namespace plot {
+namespace sb::plot {
 
 std::string fixed_decimals(double v, int digits) {
   if (!std::isfinite(v)) return "?";
@@ -34,10 +31,6 @@ std::string fixed_decimals(double v, int digits) {
   return s;
 }
 
-std::string km_text(double metres) {
-  return "km " + fixed_decimals(metres / 1000, 3);
-}
-
 double round_step(double span, double parts) {
   const double raw = span / parts;
   if (!(raw > 0) || !std::isfinite(raw)) return 1;
@@ -49,6 +42,37 @@ double round_step(double span, double parts) {
 int step_decimals(double step) {
   if (!(step > 0) || step >= 1) return 0;
   return std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+}
+
+std::vector<double> kilometre_ticks(const PlotContext& k) {
+  const double step = k.km_step * 1000;
+  std::vector<double> ticks;
+  if (!(step > 0)) return ticks;
+  // Counted, not summed, so that every tick moves on however small the step
+  // is against the kilometres.
+  const double first = std::ceil(k.axis_start / step - 1e-9);
+  for (double i = first; i * step <= k.axis_end + 1e-6; ++i) ticks.push_back(i * step);
+  return ticks;
+}
+
+std::string tick_text(const PlotContext& k, double metres) {
+  return fixed_decimals(metres / 1000, step_decimals(k.km_step));
+}
+
+std::string stretch_text(double from, double to) {
+  std::string s = "km ";
+  s += kilometre_text(from);
+  s += " to km ";
+  s += kilometre_text(to);
+  return s;
+}
+
+std::string station_tooltip(std::string_view name, double metres) {
+  std::string s(name);
+  s += " (km ";
+  s += kilometre_text(metres);
+  s += ')';
+  return s;
 }
 
 svg::Element text_at(double x, double y, std::string_view content, const TextStyle& style) {
@@ -92,11 +116,7 @@ std::optional<std::size_t> Labels::add(svg::Element& parent, std::span<const Spo
   const Spot& at = spots[*chosen];
   if (look == LabelLook::kBoxed) {
     const Box& b = boxes[*chosen].box;
-    parent.add(svg::Element("rect")
-                   .set("x", b.x0)
-                   .set("y", b.y0)
-                   .set("width", b.x1 - b.x0)
-                   .set("height", b.y1 - b.y0)
+    parent.add(svg::rect(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)
                    .set("rx", 3)
                    .set("fill", "#fff")
                    .set("fill-opacity", "0.85")
@@ -119,32 +139,14 @@ std::optional<std::size_t> Labels::add(svg::Element& parent, std::span<const Spo
   return chosen;
 }
 
-bool Labels::add(svg::Element& parent, double x, double y, std::string_view content,
+bool Labels::add(svg::Element& parent, const Spot& spot, std::string_view content,
                  const TextStyle& style, LabelLook look, std::string_view tooltip) {
-  const Spot spot{x, y, style.anchor};
   return add(parent, std::span<const Spot>(&spot, 1), content, style, look, tooltip).has_value();
 }
 
-void add_graph_frame(svg::Element& page, Labels& labels, const Box& frame) {
-  page.add(svg::Element("rect")
-               .set("x", frame.x0)
-               .set("y", frame.y0)
-               .set("width", frame.x1 - frame.x0)
-               .set("height", frame.y1 - frame.y0)
-               .set("fill", "#fcfcfc")
-               .set("stroke", "#bbb"));
-  reserve_frame_edges(labels, frame);
-}
-
-svg::Element graph_band(double x0, double x1, double top, double height, const char* fill,
-                        const char* opacity) {
-  return svg::Element("rect")
-      .set("x", x0)
-      .set("y", top)
-      .set("width", std::max(1.0, x1 - x0))
-      .set("height", height)
-      .set("fill", fill)
-      .set("fill-opacity", opacity);
+bool Labels::add(svg::Element& parent, double x, double y, std::string_view content,
+                 const TextStyle& style, LabelLook look, std::string_view tooltip) {
+  return add(parent, Spot{x, y, style.anchor}, content, style, look, tooltip);
 }
 
 void reserve_frame_edges(Labels& labels, const Box& f) {
@@ -155,54 +157,91 @@ void reserve_frame_edges(Labels& labels, const Box& f) {
   labels.reserve({f.x1 - c, f.y0 - c, f.x1 + c, f.y1 + c});
 }
 
-void add_section_heading(const PlotContext& k, svg::Element& page, double y,
-                         std::string_view heading) {
-  k.labels.add(page, kLeft, y, heading, {.size = 17, .fill = "#222", .bold = true});
+void add_frame(svg::Element& page, Labels& labels, const Box& frame, const char* fill) {
+  page.add(svg::rect(frame.x0, frame.y0, frame.x1 - frame.x0, frame.y1 - frame.y0)
+               .set("fill", fill)
+               .set("stroke", "#bbb"));
+  reserve_frame_edges(labels, frame);
 }
 
-namespace {
+svg::Element graph_band(double x0, double x1, double top, double height, const char* fill,
+                        const char* opacity) {
+  return svg::rect(x0, top, std::max(1.0, x1 - x0), height)
+      .set("fill", fill)
+      .set("fill-opacity", opacity);
+}
+
+svg::Element stroked(const svg::Path& line, const char* colour, double width) {
+  return svg::Element("path")
+      .set_path(line)
+      .set("fill", "none")
+      .set("stroke", colour)
+      .set("stroke-width", width);
+}
+
+svg::Element line_sample(double x, double y, const char* colour, double width, const char* dashes) {
+  svg::Element line = stroked(svg::Path().move_to(x - 14, y).horizontal_to(x + 14), colour, width);
+  if (dashes != nullptr) line.set("stroke-dasharray", dashes);
+  return line;
+}
+
+void add_section_heading(const PlotContext& k, svg::Element& page, double top,
+                         std::string_view heading, std::string_view remark) {
+  k.labels.add(page, kLeft, top + 16, heading, {.size = 17, .fill = "#222", .bold = true});
+  if (!remark.empty()) {
+    k.labels.add(page, kRight, top + 16, remark,
+                 {.size = 12, .fill = "#777", .anchor = TextAnchor::kEnd});
+  }
+}
+
+double draw_section_note(const PlotContext& k, svg::Element& page, double top,
+                         std::string_view heading, std::string_view note) {
+  add_section_heading(k, page, top, heading);
+  add_frame(page, k.labels, {kLeft, top + 26, kRight, top + 86}, kNoteFrameFill);
+  k.labels.add(page, (kLeft + kRight) / 2, top + 61, note,
+               {.size = 15, .fill = "#666", .anchor = TextAnchor::kMiddle, .italic = true});
+  return 26 + 60 + 24;
+}
 
 double draw_title(svg::Element& page, const PlotContext& k) {
   const std::string scenario = readable_text(k.data.oggetti.at(kScenarioItem).testo);
   const std::string train = readable_text(k.data.oggetti.at(kTrainItem).testo);
-  k.labels.add(page, kLeft, 40,
-               "Scenario " + (scenario.empty() ? "(no identifier)" : scenario) +
-                   " \xE2\x80\x94 train " + (train.empty() ? "(no number)" : train),
-               {.size = 26, .fill = "#111", .bold = true});
-  std::string facts = "Line " + fixed_decimals(k.line_end / 1000, 3) + " km \xC2\xB7 " +
-                      std::to_string(k.stations.size()) + " stations \xC2\xB7 route of " +
-                      std::to_string(k.data.percorso.size()) + " cells of 50 m";
+  std::string title = "Scenario ";
+  title += scenario.empty() ? "(no identifier)" : scenario;
+  title += " \xE2\x80\x94 train ";
+  title += train.empty() ? "(no number)" : train;
+  k.labels.add(page, kLeft, 40, title, {.size = 26, .fill = "#111", .bold = true});
+  std::string facts = "Line from ";
+  facts += stretch_text(0, k.line_end);
+  facts += " \xC2\xB7 ";
+  facts += std::to_string(k.stations.size());
+  facts += " stations \xC2\xB7 route of ";
+  facts += std::to_string(k.data.percorso.size());
+  facts += " cells of 50 m";
   if (k.data.from || k.data.to) {
-    facts += " \xC2\xB7 drawn from " + km_text(k.axis_start) + " to " + km_text(k.axis_end);
+    facts += " \xC2\xB7 drawn from ";
+    facts += stretch_text(k.axis_start, k.axis_end);
   }
   k.labels.add(page, kLeft, 64, facts, {.size = 14, .fill = "#555"});
   return 84;
 }
 
-// The legend: the lines and shades of the views, then the marker of every
-// kind of cell that has a lane, lane by lane as the profile shows them.
-double draw_legend(svg::Element& page, const PlotContext& k, double top) {
-  add_section_heading(k, page, top + 16, "Legend");
-  using Sample = std::function<void(svg::Element&, double, double)>;
+namespace {
+
+// A sample of the legend, drawn centred on (x, y).
+using Sample = std::function<void(svg::Element&, double, double)>;
+
+// The entries of the legend: the lines and shades of the views, then every
+// kind of cell that has a lane, lane by lane.
+std::vector<std::pair<Sample, std::string>> legend_entries() {
   const auto stroke = [](const char* colour, double width, const char* dashes = nullptr) {
     return [=](svg::Element& parent, double x, double y) {
-      svg::Element line("path");
-      line.set_path(svg::Path().move_to(x - 14, y).horizontal_to(x + 14))
-          .set("stroke", colour)
-          .set("stroke-width", width);
-      if (dashes != nullptr) line.set("stroke-dasharray", dashes);
-      parent.add(line);
+      parent.add(line_sample(x, y, colour, width, dashes));
     };
   };
   const auto swatch = [](const char* colour, const char* opacity) {
     return [=](svg::Element& parent, double x, double y) {
-      parent.add(svg::Element("rect")
-                     .set("x", x - 14)
-                     .set("y", y - 8)
-                     .set("width", 28)
-                     .set("height", 16)
-                     .set("fill", colour)
-                     .set("fill-opacity", opacity));
+      parent.add(svg::rect(x - 14, y - 8, 28, 16).set("fill", colour).set("fill-opacity", opacity));
     };
   };
   std::vector<std::pair<Sample, std::string>> entries = {
@@ -224,11 +263,17 @@ double draw_legend(svg::Element& page, const PlotContext& k, double top) {
                                                 double y) { add_marker(parent, symbol, x, y); },
                          kind_title(kind.genere));
   }
+  return entries;
+}
 
+}  // namespace
+
+double draw_legend(svg::Element& page, const PlotContext& k, double top) {
+  add_section_heading(k, page, top, "Legend");
   constexpr int kColumns = 5;
   const double column_width = (kRight - kLeft) / kColumns;
   int i = 0;
-  for (const auto& [sample, text] : entries) {
+  for (const auto& [sample, text] : legend_entries()) {
     const double x = kLeft + 16 + (i % kColumns) * column_width;
     const double y = top + 42 + (i / kColumns) * 28;
     sample(page, x, y);
@@ -239,77 +284,4 @@ double draw_legend(svg::Element& page, const PlotContext& k, double top) {
   return 42 + rows * 28;
 }
 
-}  // namespace
-
-}  // namespace plot
-
-std::vector<PlotStation> plot_stations(const std::array<oggetto, kItemCount>& oggetti) {
-  std::vector<PlotStation> stations;
-  for (const Station& st : stations_of(oggetti)) {
-    stations.push_back({static_cast<int>(st.item), readable_text(st.name), st.position});
-  }
-  return stations;
-}
-
-double plot_line_end(const PlotData& d) {
-  const double route_metres = static_cast<double>(d.percorso.size()) * kCellLength;
-  const Long length = d.oggetti.at(kLineItem).valore_b;
-  return (length > 0 && length <= route_metres) ? length : route_metres;
-}
-
-std::string draw_scenario(const PlotData& d) {
-  using namespace plot;
-  Labels labels(Box{kPageMargin, kPageMargin, kPageWidth - kPageMargin, 1e7});
-  PlotContext k{d, plot_stations(d.oggetti), labels};
-  const double route_metres = static_cast<double>(d.percorso.size()) * kCellLength;
-  k.line_end = plot_line_end(d);
-  // The x axis covers the line, and also any element or station coded beyond
-  // its end, which an author will want to see.
-  k.axis_end = k.line_end;
-  for (std::size_t c = 0; c < d.percorso.size(); ++c) {
-    const CellKindInfo* kind = cell_kind(d.percorso[c].genere);
-    if (kind != nullptr && kind->lane != PlotLane::kNone) {
-      k.axis_end = std::max(k.axis_end, metre_of(kind->placement, static_cast<std::int64_t>(c)));
-    }
-  }
-  for (const PlotStation& st : k.stations) {
-    if (st.position <= route_metres) {
-      k.axis_end = std::max(k.axis_end, static_cast<double>(st.position));
-    }
-  }
-  if (!(k.axis_end > 0)) k.axis_end = 1000;
-  // A stretch, when one is asked for, within what the axis would show.
-  const double from = d.from.value_or(0);
-  const double to = d.to.value_or(k.axis_end);
-  if (std::isfinite(from) && std::isfinite(to) && from >= 0 && from < to && (d.from || d.to)) {
-    k.axis_start = from;
-    k.axis_end = to;
-  }
-  k.km_step = round_step((k.axis_end - k.axis_start) / 1000, 16);
-
-  svg::Element page("svg");
-  page.set("xmlns", "http://www.w3.org/2000/svg")
-      .set("version", "1.1")
-      .set("width", kPageWidth)
-      .set("height", 0)
-      .set("viewBox", "")
-      .set("font-family", "DejaVu Sans, Verdana, Arial, sans-serif");
-  page.text("\n");
-  page.title(readable_text(d.oggetti.at(kScenarioItem).testo) + " " +
-             readable_text(d.oggetti.at(kTrainItem).testo));
-  page.text("\n");
-  page.add(svg::Element("rect").set("width", "100%").set("height", "100%").set("fill", "#fff"));
-  page.text("\n");
-  double y = draw_title(page, k);
-  y += draw_plan(page, k, y);
-  y += draw_profile(page, k, y);
-  y += draw_timetable_graph(page, k, y);
-  y += draw_legend(page, k, y);
-  y += 16;
-  page.text("\n");
-  // The height is known only now; the attributes keep their places.
-  page.set("height", y).set("viewBox", "0 0 " + svg::number(kPageWidth) + " " + svg::number(y));
-  return svg::document(page);
-}
-
-}  // namespace sb
+}  // namespace sb::plot

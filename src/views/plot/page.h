@@ -1,7 +1,8 @@
 // What the sections of the plot share: the geometry of the page, the
-// colours that more than one section uses, the context of one drawing and
-// the helpers that write its texts. Internal to the plot (plot.cpp,
-// plot_plan.cpp, plot_profile.cpp, plot_timetable.cpp) and its tests.
+// colours that more than one section uses, the context of one drawing, the
+// helpers that write its texts, frames and keys, and the two sections of the
+// page itself, the title and the legend. Internal to the plot (plot.cpp,
+// plan.cpp, profile.cpp, timetable.cpp) and its tests.
 //
 // The picture is laid out top to bottom: title, plan, profile, time-distance
 // graph, legend. Every section draws itself below a running y and says how
@@ -18,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/cell_kinds.h"
 #include "readback/route_reading.h"
 #include "views/plot/label_placement.h"
 #include "views/plot/plot.h"
@@ -42,6 +42,12 @@ inline constexpr const char* kSpeedColour = "#d62728";
 inline constexpr const char* kMountainColour = "#a0522d";
 inline constexpr const char* kStationColour = "#222222";
 inline constexpr const char* kSlowdownColour = "#e377c2";
+
+// The fills of the frames: a graph's, the plan's and a note's. Tests tell
+// the frames of a picture by them.
+inline constexpr const char* kGraphFrameFill = "#fcfcfc";
+inline constexpr const char* kPlanFrameFill = "#fbfbf8";
+inline constexpr const char* kNoteFrameFill = "#f6f6f6";
 
 // ---- Texts ----
 
@@ -84,6 +90,9 @@ class Labels {
   bool add(svg::Element& parent, double x, double y, std::string_view content,
            const TextStyle& style, LabelLook look = LabelLook::kPlain,
            std::string_view tooltip = {});
+  // At one spot, which may be turned.
+  bool add(svg::Element& parent, const Spot& spot, std::string_view content, const TextStyle& style,
+           LabelLook look = LabelLook::kPlain, std::string_view tooltip = {});
 
   // Keeps the labels added from now on within `area` (a frame, a lane), or
   // anywhere on the page again for nullopt.
@@ -103,14 +112,22 @@ class Labels {
 // each side of each edge is reserved.
 void reserve_frame_edges(Labels& labels, const Box& frame);
 
-// A graph's frame: the pale rectangle with its border, its edges kept free of
-// labels.
-void add_graph_frame(svg::Element& page, Labels& labels, const Box& frame);
+// A frame: the pale rectangle of `fill` with its border, its edges kept free
+// of labels.
+void add_frame(svg::Element& page, Labels& labels, const Box& frame, const char* fill);
 
 // A shaded band across a graph, from page x `x0` to `x1` (at least 1 px wide),
 // `height` down from `top`; the caller adds its tooltip.
 svg::Element graph_band(double x0, double x1, double top, double height, const char* fill,
                         const char* opacity);
+
+// A path drawn as a line of `colour` and `width`, not filled.
+svg::Element stroked(const svg::Path& line, const char* colour, double width);
+
+// A short stroke centred on (x, y), as a key shows a line; `dashes` as
+// stroke-dasharray, or none.
+svg::Element line_sample(double x, double y, const char* colour, double width,
+                         const char* dashes = nullptr);
 
 // ---- One drawing ----
 
@@ -134,9 +151,6 @@ struct PlotContext {
 // "-0.000", and "?" for a value that is not finite.
 std::string fixed_decimals(double v, int digits);
 
-// "km 12.350".
-std::string km_text(double metres);
-
 // A round step (1, 2 or 5 times a power of ten) that cuts `span` into about
 // `parts` parts.
 double round_step(double span, double parts);
@@ -144,22 +158,46 @@ double round_step(double span, double parts);
 // The decimals that a tick label needs for a step.
 int step_decimals(double step);
 
+// ---- Kilometres ----
+
+// The metres of the kilometre ticks that the x axis shows, every
+// `k.km_step` km from the first at or after its start to its end. The
+// profile and the time-distance graph draw their grids at them, the plan
+// its posts.
+std::vector<double> kilometre_ticks(const PlotContext& k);
+
+// The number of a tick: plain kilometres with the decimals its step needs
+// ("12", "12.5").
+std::string tick_text(const PlotContext& k, double metres);
+
+// "km 5+000 to km 6+000": a stretch of the line, worded by kilometre_text.
+std::string stretch_text(double from, double to);
+
+// "NAME (km 6+000)": a station's tooltip.
+std::string station_tooltip(std::string_view name, double metres);
+
+// ---- Sections ----
+
 // A <text> at (x, y), its baseline at y.
 svg::Element text_at(double x, double y, std::string_view content, const TextStyle& style);
 
-void add_section_heading(const PlotContext& k, svg::Element& page, double y,
-                         std::string_view heading);
+// The heading of a section, at its top left; the remark, when there is one,
+// at the right of that line, says how to read the section.
+void add_section_heading(const PlotContext& k, svg::Element& page, double top,
+                         std::string_view heading, std::string_view remark = {});
 
-// ---- Markers ----
+// A section that has only a note in place of its drawing (no track plan, no
+// times in the timetable): the heading, then the note in a pale frame.
+// Returns its height.
+double draw_section_note(const PlotContext& k, svg::Element& page, double top,
+                         std::string_view heading, std::string_view note);
 
-// Adds the marker of a kind of cell to `parent`, centred on (x, y), as the
-// profile's lanes and the legend draw it; nothing for PlotSymbol::kNone.
-void add_marker(svg::Element& parent, PlotSymbol symbol, double x, double y);
+// The title of the page: the scenario, the train and the facts of the line;
+// returns its height.
+double draw_title(svg::Element& page, const PlotContext& k);
 
-// ---- Sections: each draws below `top` and returns its height ----
-
-double draw_plan(svg::Element& page, const PlotContext& k, double top);
-double draw_profile(svg::Element& page, const PlotContext& k, double top);
-double draw_timetable_graph(svg::Element& page, const PlotContext& k, double top);
+// The legend: the lines and shades of the views, then the marker of every
+// kind of cell that has a lane, lane by lane as the profile shows them.
+double draw_legend(svg::Element& page, const PlotContext& k, double top);
 
 }  // namespace sb::plot

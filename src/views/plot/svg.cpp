@@ -204,6 +204,18 @@ std::string Element::str() const {
   return s;
 }
 
+Element rect(double x, double y, double width, double height) {
+  Element r("rect");
+  r.set("x", x).set("y", y).set("width", width).set("height", height);
+  return r;
+}
+
+Element circle(double cx, double cy, double r) {
+  Element c("circle");
+  c.set("cx", cx).set("cy", cy).set("r", r);
+  return c;
+}
+
 std::string document(const Element& root) {
   std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   root.write_to(s);

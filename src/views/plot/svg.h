@@ -88,6 +88,12 @@ class Element {
   std::string content_;
 };
 
+// A <rect> with its place and size, the attributes in that order; the caller
+// adds its paint.
+Element rect(double x, double y, double width, double height);
+// A <circle> of radius r about (cx, cy); the caller adds its paint.
+Element circle(double cx, double cy, double r);
+
 // A whole document: the XML declaration, then the root element.
 std::string document(const Element& root);
 

@@ -3,11 +3,16 @@
 // scheduled run between them and, beside it, the fastest run the speed
 // limits allow from each departure; a stretch where the timetable asks for
 // less time than that run needs is shaded and named.
+#include "views/plot/timetable.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/route_values.h"
@@ -26,9 +31,20 @@ constexpr const char* kTooFastColour = "#d62728";
 // "2:21" for 141 s, "1:02:03" beyond the hour: a running time.
 std::string duration_text(double seconds) {
   const auto s = static_cast<long long>(std::ceil(std::max(0.0, seconds) - 1e-9));
-  const auto two = [](long long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-  if (s >= 3600) return std::to_string(s / 3600) + ":" + two(s / 60 % 60) + ":" + two(s % 60);
-  return std::to_string(s / 60) + ":" + two(s % 60);
+  std::string text;
+  const auto two = [&](long long v) {
+    text += ':';
+    if (v < 10) text += '0';
+    text += std::to_string(v);
+  };
+  if (s >= 3600) {
+    text = std::to_string(s / 3600);
+    two(s / 60 % 60);
+  } else {
+    text = std::to_string(s / 60);
+  }
+  two(s % 60);
+  return text;
 }
 
 // The pieces of a polyline that lie over the metres [from, to], cut where
@@ -86,32 +102,36 @@ double clock_step(double span, double parts) {
   return round_step(span, parts);
 }
 
-double draw_note(svg::Element& page, const PlotContext& k, double top, std::string_view note) {
-  add_section_heading(k, page, top + 16,
-                      "Time\xE2\x80\x93"
-                      "distance graph");
-  k.labels.add(page, kLeft, top + 40, note, {.size = 13, .fill = "#666", .italic = true});
-  return 60;
-}
+constexpr const char* kHeading =
+    "Time\xE2\x80\x93"
+    "distance graph";
 
-}  // namespace
+// What the parts of one graph share: the timetable against the line, what
+// of it lies on the x axis, and where the clock stands on the page.
+struct TimeDistance {
+  const PlotContext& k;
+  TimetableGraph g;
+  std::vector<std::vector<TimePoint>> scheduled;             // cut to the x axis
+  std::vector<std::vector<std::vector<TimePoint>>> fastest;  // by stretch, cut to the x axis
+  double y0 = 0, y1 = 0;  // the clock, in seconds, from the top of the frame to its bottom
+  double step = 60;       // between the lines of the clock
+  double frame_top = 0;
+  double frame_bottom = 0;
 
-double draw_timetable_graph(svg::Element& page, const PlotContext& k, double top) {
-  const TimetableGraph g = timetable_graph(k.data.percorso, k.data.oggetti);
-  if (g.stops.empty()) {
-    return draw_note(page, k, top,
-                     "The timetable gives no station a time: there is no time\xE2\x80\x93"
-                     "distance graph.");
-  }
-  Labels& labels = k.labels;
+  double x(double metres) const { return k.profile_x(metres); }
+  double y(double seconds) const { return frame_top + (seconds - y0) / (y1 - y0) * kGraphHeight; }
+  Box frame() const { return {kLeft, frame_top, kRight, frame_bottom}; }
+};
 
-  // What is drawn, cut to the stretch of the x axis.
+// The graph of `g` below `top`: its runs cut to the x axis, the clock fitted
+// to them; nothing when no run passes the axis.
+std::optional<TimeDistance> time_distance(const PlotContext& k, TimetableGraph g, double top) {
+  TimeDistance t{k, std::move(g), {}, {}};
   std::vector<TimePoint> scheduled;
-  for (const TimetableStop& s : g.stops) scheduled.push_back({s.metre, s.seconds});
-  const auto scheduled_pieces = clipped(scheduled, k.axis_start, k.axis_end);
-  std::vector<std::vector<std::vector<TimePoint>>> fastest_pieces;
-  for (const TimetableStretch& s : g.stretches) {
-    fastest_pieces.push_back(clipped(s.fastest_run, k.axis_start, k.axis_end));
+  for (const TimetableStop& s : t.g.stops) scheduled.push_back({s.metre, s.seconds});
+  t.scheduled = clipped(scheduled, k.axis_start, k.axis_end);
+  for (const TimetableStretch& s : t.g.stretches) {
+    t.fastest.push_back(clipped(s.fastest_run, k.axis_start, k.axis_end));
   }
   double t0 = std::numeric_limits<double>::infinity(), t1 = -t0;
   const auto cover = [&](const std::vector<std::vector<TimePoint>>& pieces) {
@@ -122,173 +142,170 @@ double draw_timetable_graph(svg::Element& page, const PlotContext& k, double top
       }
     }
   };
-  cover(scheduled_pieces);
-  for (const auto& pieces : fastest_pieces) cover(pieces);
-  if (!(t0 <= t1)) {
-    return draw_note(page, k, top, "The timetable's run does not pass the stretch drawn.");
-  }
+  cover(t.scheduled);
+  for (const auto& pieces : t.fastest) cover(pieces);
+  if (!(t0 <= t1)) return std::nullopt;
   // A little room above and below, and a span of at least ten minutes.
   const double span = std::max(600.0, t1 - t0);
-  const double step = clock_step(span, 9);
-  const double y0 = std::floor((t0 - span * 0.04) / step) * step;
-  const double y1 = std::ceil((t1 + span * 0.04) / step) * step;
+  t.step = clock_step(span, 9);
+  t.y0 = std::floor((t0 - span * 0.04) / t.step) * t.step;
+  t.y1 = std::ceil((t1 + span * 0.04) / t.step) * t.step;
+  t.frame_top = top + 30;
+  t.frame_bottom = t.frame_top + kGraphHeight;
+  return t;
+}
 
-  add_section_heading(k, page, top + 16,
-                      "Time\xE2\x80\x93"
-                      "distance graph");
-  labels.add(page, kRight, top + 16,
-             "the fastest run crosses every cell at its speed limit, with no acceleration or "
-             "braking: a lower bound of any real run",
-             {.size = 12, .fill = "#555", .anchor = TextAnchor::kEnd});
-  const double frame_top = top + 30;
-  const double frame_bottom = frame_top + kGraphHeight;
-  const Box frame{kLeft, frame_top, kRight, frame_bottom};
-  const auto x = [&](double metres) { return k.profile_x(metres); };
-  const auto y = [&](double seconds) {
-    return frame_top + (seconds - y0) / (y1 - y0) * kGraphHeight;
-  };
-  add_graph_frame(page, labels, frame);
+// "08:05": a clock time to the minute.
+std::string minutes_text(double seconds) {
+  const std::string clock = clock_text(static_cast<std::int64_t>(std::llround(seconds)));
+  return clock.substr(0, clock.size() - 3);
+}
 
-  // The stretches the timetable runs faster than the limits allow, shaded
-  // across the graph.
-  for (const TimetableStretch& s : g.stretches) {
+// The stretches the timetable runs faster than the limits allow, shaded
+// across the graph.
+void draw_too_fast_bands(svg::Element& page, const TimeDistance& t) {
+  for (const TimetableStretch& s : t.g.stretches) {
     if (!s.too_fast()) continue;
-    const double a = std::max(g.stops[s.from].metre, k.axis_start);
-    const double b = std::min(g.stops[s.from + 1].metre, k.axis_end);
+    const double a = std::max(t.g.stops[s.from].metre, t.k.axis_start);
+    const double b = std::min(t.g.stops[s.from + 1].metre, t.k.axis_end);
     if (!(a < b)) continue;
-    page.add(graph_band(x(a), x(b), frame_top, kGraphHeight, kTooFastColour, "0.12"));
+    page.add(graph_band(t.x(a), t.x(b), t.frame_top, kGraphHeight, kTooFastColour, "0.12"));
   }
+}
 
-  // The clock grid, the kilometre grid and the stations' verticals.
-  for (double t = y0; t <= y1 + step / 2; t += step) {
-    page.add(svg::Element("path")
-                 .set_path(svg::Path().move_to(kLeft, y(t)).horizontal_to(kRight))
-                 .set("stroke", "#e4e4e4")
-                 .set("stroke-width", 1));
-    const std::string clock = clock_text(static_cast<std::int64_t>(std::llround(t)));
-    labels.add(page, kLeft - 8, y(t) + 4, clock.substr(0, clock.size() - 3),
-               {.size = 12, .fill = "#333", .anchor = TextAnchor::kEnd});
+// The clock grid, the kilometre grid, the stations' verticals and the title
+// of the clock.
+void draw_grids(svg::Element& page, const TimeDistance& t) {
+  const PlotContext& k = t.k;
+  for (double s = t.y0; s <= t.y1 + t.step / 2; s += t.step) {
+    page.add(stroked(svg::Path().move_to(kLeft, t.y(s)).horizontal_to(kRight), "#e4e4e4", 1));
+    k.labels.add(page, kLeft - 8, t.y(s) + 4, minutes_text(s),
+                 {.size = 12, .fill = "#333", .anchor = TextAnchor::kEnd});
   }
-  const double km_step = k.km_step * 1000;
-  for (double m = std::ceil(k.axis_start / km_step - 1e-9) * km_step; m <= k.axis_end + 1e-6;
-       m += km_step) {
-    page.add(svg::Element("path")
-                 .set_path(svg::Path().move_to(x(m), frame_top).vertical_to(frame_bottom + 6))
-                 .set("stroke", "#ececec")
-                 .set("stroke-width", 1));
-    labels.add(page, x(m), frame_bottom + 20, fixed_decimals(m / 1000, step_decimals(k.km_step)),
-               {.size = 12, .fill = "#333", .anchor = TextAnchor::kMiddle});
+  for (const double m : kilometre_ticks(k)) {
+    page.add(stroked(svg::Path().move_to(t.x(m), t.frame_top).vertical_to(t.frame_bottom + 6),
+                     "#ececec", 1));
+    k.labels.add(page, t.x(m), t.frame_bottom + 20, tick_text(k, m),
+                 {.size = 12, .fill = "#333", .anchor = TextAnchor::kMiddle});
   }
-  for (const TimetableStop& s : g.stops) {
+  for (const TimetableStop& s : t.g.stops) {
     if (!k.shown(s.metre)) continue;
-    page.add(svg::Element("path")
-                 .set_path(svg::Path().move_to(x(s.metre), frame_top).vertical_to(frame_bottom))
-                 .set("stroke", "#bbb")
-                 .set("stroke-width", 1)
+    page.add(stroked(svg::Path().move_to(t.x(s.metre), t.frame_top).vertical_to(t.frame_bottom),
+                     "#bbb", 1)
                  .set("stroke-dasharray", "2 3"));
   }
-  const double middle = (frame_top + frame_bottom) / 2;
-  const Spot clock_title{kLeft - 70, middle, TextAnchor::kMiddle, -90};
-  labels.add(page, std::span<const Spot>(&clock_title, 1), "Time of day",
-             {.size = 14, .fill = "#222", .anchor = TextAnchor::kMiddle, .bold = true});
+  const double middle = (t.frame_top + t.frame_bottom) / 2;
+  k.labels.add(page, Spot{kLeft - 70, middle, TextAnchor::kMiddle, -90}, "Time of day",
+               {.size = 14, .fill = "#222", .anchor = TextAnchor::kMiddle, .bold = true});
+}
 
-  // The fastest runs, then the scheduled run over them, red where too fast.
-  const auto through = [&](const auto& piece) {
-    svg::Path path;
-    for (std::size_t j = 0; j < piece.size(); ++j) {
-      if (j == 0) {
-        path.move_to(x(piece[j].metre), y(piece[j].seconds));
-      } else {
-        path.line_to(x(piece[j].metre), y(piece[j].seconds));
-      }
-    }
-    return path;
-  };
-  for (std::size_t i = 0; i < g.stretches.size(); ++i) {
-    for (const auto& piece : fastest_pieces[i]) {
-      page.add(svg::Element("path")
-                   .set_path(through(piece))
-                   .set("fill", "none")
-                   .set("stroke", kFastestColour)
-                   .set("stroke-width", 1.6)
-                   .set("stroke-dasharray", "5 3"));
+// A line through the points of a piece.
+svg::Element run_line(const TimeDistance& t, const std::vector<TimePoint>& piece,
+                      const char* colour, double width) {
+  svg::Path path;
+  for (std::size_t j = 0; j < piece.size(); ++j) {
+    if (j == 0) {
+      path.move_to(t.x(piece[j].metre), t.y(piece[j].seconds));
+    } else {
+      path.line_to(t.x(piece[j].metre), t.y(piece[j].seconds));
     }
   }
-  for (const auto& piece : scheduled_pieces) {
-    page.add(svg::Element("path")
-                 .set_path(through(piece))
-                 .set("fill", "none")
-                 .set("stroke", kScheduledColour)
-                 .set("stroke-width", 2));
+  return stroked(path, colour, width);
+}
+
+// The fastest runs, then the scheduled run over them.
+void draw_runs(svg::Element& page, const TimeDistance& t) {
+  for (const auto& pieces : t.fastest) {
+    for (const auto& piece : pieces) {
+      page.add(run_line(t, piece, kFastestColour, 1.6).set("stroke-dasharray", "5 3"));
+    }
   }
-  std::vector<std::array<Spot, 2>> warning_spots;
-  std::vector<std::string> warnings;
-  std::vector<std::string> warning_tooltips;
-  for (const TimetableStretch& s : g.stretches) {
+  for (const auto& piece : t.scheduled) page.add(run_line(t, piece, kScheduledColour, 2));
+}
+
+// The words on a stretch run too fast: where they may stand, what they say
+// and their tooltip.
+struct Warning {
+  std::array<Spot, 2> spots;
+  std::string text;
+  std::string tooltip;
+};
+
+// The scheduled run in red where it is too fast; returns the words to put
+// on each piece drawn.
+std::vector<Warning> draw_too_fast_runs(svg::Element& page, const TimeDistance& t) {
+  std::vector<Warning> warnings;
+  for (const TimetableStretch& s : t.g.stretches) {
     if (!s.too_fast()) continue;
-    const TimetableStop& a = g.stops[s.from];
-    const TimetableStop& b = g.stops[s.from + 1];
-    const std::string tooltip = readable_text(a.name) + " \xE2\x86\x92 " + readable_text(b.name) +
-                                ": the timetable gives " + duration_text(s.scheduled) +
-                                ", the speed limits need at least " + duration_text(*s.fastest);
+    const TimetableStop& a = t.g.stops[s.from];
+    const TimetableStop& b = t.g.stops[s.from + 1];
+    std::string tooltip = readable_text(a.name);
+    tooltip += " \xE2\x86\x92 ";
+    tooltip += readable_text(b.name);
+    tooltip += ": the timetable gives ";
+    tooltip += duration_text(s.scheduled);
+    tooltip += ", the speed limits need at least ";
+    tooltip += duration_text(*s.fastest);
+    std::string text = duration_text(s.scheduled);
+    text += " given, ";
+    text += duration_text(*s.fastest);
+    text += " needed";
     for (const auto& piece :
-         clipped({{a.metre, a.seconds}, {b.metre, b.seconds}}, k.axis_start, k.axis_end)) {
+         clipped({{a.metre, a.seconds}, {b.metre, b.seconds}}, t.k.axis_start, t.k.axis_end)) {
       if (piece.size() < 2) continue;
-      page.add(svg::Element("path")
-                   .set_path(svg::Path()
-                                 .move_to(x(piece.front().metre), y(piece.front().seconds))
-                                 .line_to(x(piece.back().metre), y(piece.back().seconds)))
-                   .set("stroke", kTooFastColour)
-                   .set("stroke-width", 3.5)
-                   .title(tooltip));
-      const double mx = (x(piece.front().metre) + x(piece.back().metre)) / 2;
-      const double my = (y(piece.front().seconds) + y(piece.back().seconds)) / 2;
-      warning_spots.push_back(
-          {Spot{mx + 6, my - 8, TextAnchor::kStart}, Spot{mx - 6, my + 16, TextAnchor::kEnd}});
-      warnings.push_back(duration_text(s.scheduled) + " given, " + duration_text(*s.fastest) +
-                         " needed");
-      warning_tooltips.push_back(tooltip);
+      const std::vector<TimePoint> ends{piece.front(), piece.back()};
+      page.add(run_line(t, ends, kTooFastColour, 3.5).title(tooltip));
+      const double mx = (t.x(piece.front().metre) + t.x(piece.back().metre)) / 2;
+      const double my = (t.y(piece.front().seconds) + t.y(piece.back().seconds)) / 2;
+      warnings.push_back(
+          {{Spot{mx + 6, my - 8, TextAnchor::kStart}, Spot{mx - 6, my + 16, TextAnchor::kEnd}},
+           text,
+           tooltip});
     }
   }
+  return warnings;
+}
 
-  // The stops, their dots reserved before any label, then their names and
-  // times, then the warnings.
-  std::vector<std::size_t> shown;
-  for (std::size_t i = 0; i < g.stops.size(); ++i) {
-    const TimetableStop& s = g.stops[i];
+// The stops, their dots reserved before any label, then the warnings, then
+// the stops' names and times.
+void draw_stops(svg::Element& page, const TimeDistance& t, const std::vector<Warning>& warnings) {
+  const PlotContext& k = t.k;
+  std::vector<const TimetableStop*> shown;
+  for (const TimetableStop& s : t.g.stops) {
     if (!k.shown(s.metre)) continue;
-    shown.push_back(i);
-    const std::string clock = clock_text(static_cast<std::int64_t>(std::llround(s.seconds)));
-    page.add(svg::Element("circle")
-                 .set("cx", x(s.metre))
-                 .set("cy", y(s.seconds))
-                 .set("r", 3.5)
+    shown.push_back(&s);
+    std::string tooltip = station_tooltip(readable_text(s.name), s.metre);
+    tooltip += ", ";
+    tooltip += clock_text(static_cast<std::int64_t>(std::llround(s.seconds)));
+    page.add(svg::circle(t.x(s.metre), t.y(s.seconds), 3.5)
                  .set("fill", "#fff")
                  .set("stroke", kScheduledColour)
                  .set("stroke-width", 2)
-                 .title(readable_text(s.name) + " (" + km_text(s.metre) + "), " + clock));
-    labels.reserve({x(s.metre) - 4.5, y(s.seconds) - 4.5, x(s.metre) + 4.5, y(s.seconds) + 4.5});
+                 .title(tooltip));
+    k.labels.reserve(
+        {t.x(s.metre) - 4.5, t.y(s.seconds) - 4.5, t.x(s.metre) + 4.5, t.y(s.seconds) + 4.5});
   }
-  labels.keep_within(frame);
-  for (std::size_t i = 0; i < warnings.size(); ++i) {
-    labels.add(page, warning_spots[i], warnings[i],
-               {.size = 11, .fill = kTooFastColour, .bold = true}, LabelLook::kHalo,
-               warning_tooltips[i]);
+  k.labels.keep_within(t.frame());
+  for (const Warning& w : warnings) {
+    k.labels.add(page, w.spots, w.text, {.size = 11, .fill = kTooFastColour, .bold = true},
+                 LabelLook::kHalo, w.tooltip);
   }
-  for (const std::size_t i : shown) {
-    const TimetableStop& s = g.stops[i];
-    const std::string clock = clock_text(static_cast<std::int64_t>(std::llround(s.seconds)));
-    const std::string text = readable_text(s.name) + " " + clock.substr(0, clock.size() - 3);
-    const double px = x(s.metre), py = y(s.seconds);
+  for (const TimetableStop* s : shown) {
+    std::string text = readable_text(s->name);
+    text += ' ';
+    text += minutes_text(s->seconds);
+    const double px = t.x(s->metre), py = t.y(s->seconds);
     const std::array spots{
         Spot{px - 7, py - 5, TextAnchor::kEnd}, Spot{px + 7, py + 13, TextAnchor::kStart},
         Spot{px - 7, py + 13, TextAnchor::kEnd}, Spot{px + 7, py - 5, TextAnchor::kStart}};
-    labels.add(page, spots, text, {.size = 11, .fill = "#222"}, LabelLook::kHalo);
+    k.labels.add(page, spots, text, {.size = 11, .fill = "#222"}, LabelLook::kHalo);
   }
-  labels.keep_within(std::nullopt);
+  k.labels.keep_within(std::nullopt);
+}
 
-  // The key to the three lines, under the kilometres.
-  const double key_y = frame_bottom + 44;
+// The key to the three lines, under the kilometres; returns its bottom.
+double draw_key(svg::Element& page, const TimeDistance& t) {
+  const double key_y = t.frame_bottom + 44;
   const struct {
     const char* colour;
     double width;
@@ -301,16 +318,38 @@ double draw_timetable_graph(svg::Element& page, const PlotContext& k, double top
   };
   double key_x = kLeft + 16;
   for (const auto& key : keys) {
-    svg::Element sample("path");
-    sample.set_path(svg::Path().move_to(key_x - 14, key_y - 4).horizontal_to(key_x + 14))
-        .set("stroke", key.colour)
-        .set("stroke-width", key.width);
-    if (key.dashes != nullptr) sample.set("stroke-dasharray", key.dashes);
-    page.add(sample);
-    labels.add(page, key_x + 24, key_y, key.text, {.size = 13, .fill = "#222"});
+    page.add(line_sample(key_x, key_y - 4, key.colour, key.width, key.dashes));
+    t.k.labels.add(page, key_x + 24, key_y, key.text, {.size = 13, .fill = "#222"});
     key_x += 24 + estimated_text_width(key.text, 13) + 48;
   }
-  return key_y + 30 - top;
+  return key_y + 30;
+}
+
+}  // namespace
+
+double draw_timetable_graph(svg::Element& page, const PlotContext& k, double top) {
+  TimetableGraph g = timetable_graph(k.data.percorso, k.data.oggetti);
+  if (g.stops.empty()) {
+    return draw_section_note(k, page, top, kHeading,
+                             "The timetable gives no station a time: there is no time\xE2\x80\x93"
+                             "distance graph.");
+  }
+  const std::optional<TimeDistance> graph = time_distance(k, std::move(g), top);
+  if (!graph) {
+    return draw_section_note(k, page, top, kHeading,
+                             "The timetable's run does not pass the stretch drawn.");
+  }
+  const TimeDistance& t = *graph;
+  add_section_heading(k, page, top, kHeading,
+                      "the fastest run crosses every cell at its speed limit, with no acceleration "
+                      "or braking: a lower bound of any real run");
+  add_frame(page, k.labels, t.frame(), kGraphFrameFill);
+  draw_too_fast_bands(page, t);
+  draw_grids(page, t);
+  draw_runs(page, t);
+  const std::vector<Warning> warnings = draw_too_fast_runs(page, t);
+  draw_stops(page, t, warnings);
+  return draw_key(page, t) - top;
 }
 
 }  // namespace sb::plot
