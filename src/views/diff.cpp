@@ -1,6 +1,8 @@
 #include "views/diff.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -232,6 +234,16 @@ const char* item_role(std::size_t i) {
   return "item";
 }
 
+// A finite distance with one decimal, all its digits however large: the
+// points of a damaged plan may lie 1e300 m apart.
+std::string one_decimal(double metres) {
+  // The longest is DBL_MAX's 309 digits, a sign, the point and the decimal.
+  std::array<char, 320> buf{};
+  const auto r =
+      std::to_chars(buf.data(), buf.data() + buf.size(), metres, std::chars_format::fixed, 1);
+  return std::string(buf.data(), r.ptr);
+}
+
 // The track plan: from which metre the points differ, and by how much at most.
 void compare_track_plans(const CompiledScenario& a, const CompiledScenario& b,
                          std::vector<Difference>& out) {
@@ -258,11 +270,11 @@ void compare_track_plans(const CompiledScenario& a, const CompiledScenario& b,
   }
   if (!first && xa.size() != xb.size()) first = n;
   if (!first) return;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", most);
   std::string metre = std::to_string(*first);
   if (metre.size() > 3) metre.insert(metre.size() - 3, " ");
-  std::string s = "track plan differs from metre " + metre + " on, up to " + buf + " m apart";
+  std::string s = "track plan differs from metre " + metre + " on, up to ";
+  s += one_decimal(most);
+  s += " m apart";
   if (xa.size() != xb.size()) {
     s += "; it has " + std::to_string(xa.size()) + " points, then " + std::to_string(xb.size());
   }

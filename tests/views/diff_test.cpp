@@ -85,6 +85,19 @@ TEST(Diff, EachKindOfChangeInAnAuthorsWords) {
          s.track_plan = serialize_track_plan(t);
        },
        "track plan differs from metre 4 on, up to 1.5 m apart"},
+      {"a point of a damaged track plan far off, by all its digits",
+       [](CompiledScenario& s) {
+         TrackPlan t;
+         t.allocate(5);
+         t.set_integer(0, 0, 0);
+         t.set_integer(1, 0, 1);
+         t.add_straight(2, 3);
+         t.set_double(4, 1e40, 4);
+         t.set_double(5, 0, 5);
+         s.track_plan = serialize_track_plan(t);
+       },
+       "track plan differs from metre 4 on, up to 10000000000000000303786028427003666890752.0 m "
+       "apart"},
       {"no track plan", [](CompiledScenario& s) { s.track_plan.reset(); }, "track plan removed"},
       {"a free cell's value", [](CompiledScenario& s) { s.percorso[1].dato1 = 0; },
        "cell 1 at 0+050 differs"},
