@@ -8,7 +8,8 @@
 #include "compiler/error_codes.h"
 #include "compiler/memory_sources.h"
 #include "compiler/route_values.h"
-#include "views/dump.h"
+#include "readback/compiled_file.h"
+#include "readback/record_changes.h"
 
 namespace sb {
 
@@ -19,45 +20,38 @@ constexpr std::size_t kListedRecords = 20;
 // The differences one comment names; the rest are counted.
 constexpr std::size_t kNamedInComment = 3;
 
-// The fields of two records that differ, each as name, value in a and value
-// in b.
-struct FieldChange {
-  std::string name;
-  std::string a;
-  std::string b;
-};
-
-template <typename Record>
-std::vector<FieldChange> changed_fields(const Record& a, const Record& b) {
-  std::vector<std::string> names, va;
-  visit_fields(a, [&](std::string_view name, const auto& v) {
-    names.emplace_back(name);
-    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Text>) {
-      va.push_back("\"" + v + "\"");
-    } else {
-      va.push_back(std::to_string(v));
-    }
-  });
-  std::vector<FieldChange> out;
-  std::size_t i = 0;
-  visit_fields(b, [&](std::string_view, const auto& v) {
-    std::string vb;
-    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Text>) {
-      vb = "\"" + v + "\"";
-    } else {
-      vb = std::to_string(v);
-    }
-    if (vb != va[i]) out.push_back({names[i], va[i], vb});
-    ++i;
-  });
-  return out;
+// A field's value as the round trip words it: a number as it is, a text in
+// quotes as it is stored.
+std::string field_value(const FieldChange& c, const std::string& value) {
+  if (!c.text) return value;
+  std::string s = "\"";
+  s += value;
+  s += '"';
+  return s;
 }
 
+// "dato1 22 → 23, dato2 0 → 1"
 std::string worded(const std::vector<FieldChange>& changes) {
   std::string s;
-  for (const FieldChange& c : changes)
-    s += (s.empty() ? "" : ", ") + c.name + " " + c.a + " \u2192 " + c.b;
+  for (const FieldChange& c : changes) {
+    if (!s.empty()) s += ", ";
+    s += c.name;
+    s += ' ';
+    s += field_value(c, c.a);
+    s += " \u2192 ";
+    s += field_value(c, c.b);
+  }
   return s;
+}
+
+// "<what> is <a> in the compiled files and <b> from these sources"
+std::string compiled_and_decompiled(std::string what, const std::string& a, const std::string& b) {
+  what += " is ";
+  what += a;
+  what += " in the compiled files and ";
+  what += b;
+  what += " from these sources";
+  return what;
 }
 
 // The comments of the round trip, gathered row by row.
@@ -65,6 +59,7 @@ class Annotations {
  public:
   explicit Annotations(Decompiled& d) : d_(d) {}
 
+  // On the row whose cells are nearest the cell, the narrowest of them.
   void at_cell(std::size_t cell, const std::string& what) {
     DecompiledRow* best = nullptr;
     std::int64_t best_span = std::numeric_limits<std::int64_t>::max();
@@ -87,6 +82,7 @@ class Annotations {
     add(best != nullptr ? best : fallback(), what);
   }
 
+  // Each field on the first row that gives it back.
   void at_item(std::size_t item, const std::vector<FieldChange>& changes) {
     for (const FieldChange& f : changes) {
       DecompiledRow* row = nullptr;
@@ -98,9 +94,11 @@ class Annotations {
             row = &r;
         }
       }
-      add(row != nullptr ? row : fallback(), "item " + std::to_string(item) + " " + f.name +
-                                                 " is " + f.a + " in the compiled files and " +
-                                                 f.b + " from these sources");
+      std::string what = "item " + std::to_string(item);
+      what += ' ';
+      what += f.name;
+      add(row != nullptr ? row : fallback(),
+          compiled_and_decompiled(std::move(what), field_value(f, f.a), field_value(f, f.b)));
     }
   }
 
@@ -133,8 +131,10 @@ class Annotations {
       std::string text = "doubtful";
       if (!row->doubt.empty()) text += " (" + row->doubt + ")";
       text += ": ";
-      for (std::size_t i = 0; i < whats.size() && i < kNamedInComment; ++i)
-        text += (i ? "; " : "") + whats[i];
+      for (std::size_t i = 0; i < whats.size() && i < kNamedInComment; ++i) {
+        if (i > 0) text += "; ";
+        text += whats[i];
+      }
       if (whats.size() > kNamedInComment)
         text += "; and " + std::to_string(whats.size() - kNamedInComment) + " more";
       row->comments.push_back(comment_line(text));
@@ -180,42 +180,35 @@ std::string cell_place(std::size_t c) {
          kilometre_text(static_cast<double>(c) * kCellLength) + ")";
 }
 
-}  // namespace
+// ---- the steps ----
 
-bool round_trip(const CompiledBytes& compiled, RoundTrip* out, RefusedFile* refused) {
-  CompiledScenario original;
+// The route and the item table decoded; false and *refused when a decoder
+// refuses one of them.
+bool decode(const CompiledBytes& compiled, CompiledScenario* original, RefusedFile* refused) {
   FormatError e;
-  if (!decode_route_file(compiled.route, &original.percorso, &e)) {
+  if (!decode_route_file(compiled.route, &original->percorso, &e)) {
     *refused = {CompiledFileKind::kRoute, e};
     return false;
   }
-  if (!decode_items(compiled.items, &original.oggetti, &e)) {
+  if (!decode_items(compiled.items, &original->oggetti, &e)) {
     *refused = {CompiledFileKind::kItems, e};
     return false;
   }
+  return true;
+}
 
-  RoundTrip& t = *out;
-  t = RoundTrip{};
-  t.sources = decompile(original.percorso, original.oggetti, compiled.track_plan);
-  // The decompiler reads the track plan through once; only a plan it could
-  // not read is given to the decoder's check, for the place of the fault.
-  if (compiled.track_plan && !t.sources.track_plan_read &&
-      !track_plan_is_well_formed(*compiled.track_plan, &e)) {
-    *refused = {CompiledFileKind::kTrackPlan, e};
-    return false;
-  }
-
-  // The sources compiled as `compile` compiles them, in memory.
+// The sources compiled into *m as `compile` compiles them, in memory, with
+// what the compile recorded.
+void recompile(const CompiledBytes& compiled, RouteModel* m, RoundTrip& t) {
   const std::string line = t.sources.line.text();
   const std::string train = t.sources.train.text();
-  RouteModel m;
-  m.scenario = t.sources.scenario;
-  m.treno = t.sources.treno;
+  m->scenario = t.sources.scenario;
+  m->treno = t.sources.treno;
   InMemorySources sources(&line, &train);
   CompileReport report;
   try {
     t.outcome = memorizza_percorso(
-        m, sources, compiled.track_plan ? TrackPlanOutput::kWrite : TrackPlanOutput::kOmit,
+        *m, sources, compiled.track_plan ? TrackPlanOutput::kWrite : TrackPlanOutput::kOmit,
         &report);
   } catch (const std::exception& x) {
     // Nothing the reader meets escapes it; this is a guard all the same.
@@ -224,67 +217,89 @@ bool round_trip(const CompiledBytes& compiled, RoundTrip* out, RefusedFile* refu
   }
   t.codes = report.reading.codes;
   t.pass_codes = report.pass;
+}
 
-  Annotations notes(t.sources);
-  if (t.outcome.complete()) {
-    const bool route_same = serialize_route(m.percorso) == compiled.route;
-    const bool items_same = serialize_items(m.oggetti) == compiled.items;
-    const bool plan_same = compiled.track_plan ? same_track_plan(m.tracciato, *compiled.track_plan)
-                                               : !m.tracciato.allocated();
-    t.bytes_same = route_same && items_same && plan_same;
-    if (!t.bytes_same) {
-      CompiledScenario again;
-      again.percorso = m.percorso;
-      again.oggetti = m.oggetti;
-      if (compiled.track_plan) {
-        original.track_plan = std::string(*compiled.track_plan);
-        if (m.tracciato.allocated()) again.track_plan = serialize_track_plan(m.tracciato);
-      }
-      t.differences = compare_scenarios(original, again);
+// A record that differs: listed while there are fewer than kListedRecords,
+// counted always.
+void list_record(RoundTrip& t, std::string text) {
+  ++t.differing_records;
+  if (t.records.size() < kListedRecords) t.records.push_back(std::move(text));
+}
 
-      const auto list = [&](std::string text) {
-        ++t.differing_records;
-        if (t.records.size() < kListedRecords) t.records.push_back(std::move(text));
-      };
-      const std::size_t cells = std::min(original.percorso.size(), again.percorso.size());
-      for (std::size_t c = 0; c < cells; ++c) {
-        const std::vector<FieldChange> changes =
-            changed_fields(original.percorso[c], again.percorso[c]);
-        if (changes.empty()) continue;
-        list(cell_place(c) + ": " + worded(changes));
-        for (const FieldChange& f : changes) {
-          notes.at_cell(c, cell_place(c) + " " + f.name + " is " + f.a +
-                               " in the compiled files and " + f.b + " from these sources");
-        }
-      }
-      if (original.percorso.size() != again.percorso.size()) {
-        list("the route has " + std::to_string(original.percorso.size()) + " cells; " +
-             std::to_string(again.percorso.size()) + " from these sources");
-        notes.at_item(kLineItem, {{"valore_b", "the length of the route", "another length"}});
-      }
-      for (std::size_t i = 0; i < kItemCount; ++i) {
-        const std::vector<FieldChange> changes =
-            changed_fields(original.oggetti[i], again.oggetti[i]);
-        if (changes.empty()) continue;
-        list("item " + std::to_string(i) + ": " + worded(changes));
-        notes.at_item(i, changes);
-      }
-      if (!plan_same) {
-        std::optional<double> metre;
-        for (const Difference& d : t.differences)
-          if (d.topic == "track_plan") metre = d.metre;
-        list(metre ? "track plan: from metre " + std::to_string(static_cast<Long>(*metre)) + " on"
-                   : "track plan");
-        notes.at_metre(metre ? static_cast<Long>(*metre) : 0,
-                       metre ? "the track plan differs from metre " +
-                                   std::to_string(static_cast<Long>(*metre)) + " on"
-                             : "the track plan differs");
-      }
+// The cells and the items that differ, field by field, listed and put on
+// their rows.
+void compare_records(const CompiledScenario& original, const CompiledScenario& again, RoundTrip& t,
+                     Annotations& notes) {
+  const std::size_t cells = std::min(original.percorso.size(), again.percorso.size());
+  for (std::size_t c = 0; c < cells; ++c) {
+    const std::vector<FieldChange> changes =
+        record_changes(original.percorso[c], again.percorso[c]);
+    if (changes.empty()) continue;
+    list_record(t, cell_place(c) + ": " + worded(changes));
+    for (const FieldChange& f : changes) {
+      std::string what = cell_place(c);
+      what += ' ';
+      what += f.name;
+      notes.at_cell(
+          c, compiled_and_decompiled(std::move(what), field_value(f, f.a), field_value(f, f.b)));
     }
   }
+  if (original.percorso.size() != again.percorso.size()) {
+    list_record(t, "the route has " + std::to_string(original.percorso.size()) + " cells; " +
+                       std::to_string(again.percorso.size()) + " from these sources");
+    notes.at_item(kLineItem, {{"valore_b", "the length of the route", "another length"}});
+  }
+  for (std::size_t i = 0; i < kItemCount; ++i) {
+    const std::vector<FieldChange> changes = record_changes(original.oggetti[i], again.oggetti[i]);
+    if (changes.empty()) continue;
+    list_record(t, "item " + std::to_string(i) + ": " + worded(changes));
+    notes.at_item(i, changes);
+  }
+}
+
+// The track plans differ: from the metre the semantic diff found, when it
+// found one.
+void compare_track_plans(RoundTrip& t, Annotations& notes) {
+  std::optional<double> metre;
+  for (const Difference& d : t.differences)
+    if (d.topic == "track_plan") metre = d.metre;
+  if (!metre) {
+    list_record(t, "track plan");
+    notes.at_metre(0, "the track plan differs");
+    return;
+  }
+  const std::string from = std::to_string(static_cast<Long>(*metre));
+  list_record(t, "track plan: from metre " + from + " on");
+  notes.at_metre(static_cast<Long>(*metre), "the track plan differs from metre " + from + " on");
+}
+
+// The bytes of the compile of the sources against the compiled files; where
+// they differ, the semantic diff and the records that differ.
+void compare(const CompiledBytes& compiled, CompiledScenario& original, const RouteModel& m,
+             RoundTrip& t, Annotations& notes) {
+  const bool route_same = serialize_route(m.percorso) == compiled.route;
+  const bool items_same = serialize_items(m.oggetti) == compiled.items;
+  const bool plan_same = compiled.track_plan ? same_track_plan(m.tracciato, *compiled.track_plan)
+                                             : !m.tracciato.allocated();
+  t.bytes_same = route_same && items_same && plan_same;
+  if (t.bytes_same) return;
+  CompiledScenario again;
+  again.percorso = m.percorso;
+  again.oggetti = m.oggetti;
+  if (compiled.track_plan) {
+    original.track_plan = std::string(*compiled.track_plan);
+    if (m.tracciato.allocated()) again.track_plan = serialize_track_plan(m.tracciato);
+  }
+  t.differences = compare_scenarios(original, again);
+  compare_records(original, again, t, notes);
+  if (!plan_same) compare_track_plans(t, notes);
+}
+
+// The codes of the compile of the sources, each on the row it points at.
+void annotate_codes(const RoundTrip& t, Annotations& notes) {
   for (const RecordedCode& c : t.codes) {
-    const std::string what = "error " + std::to_string(c.code) + ": " +
-                             (c.message.empty() ? error_message(c.code) : c.message);
+    std::string what = "error " + std::to_string(c.code) + ": ";
+    what += c.message.empty() ? error_message(c.code) : c.message;
     if (c.place) {
       notes.at_line(c.place->source, c.place->line, what);
     } else {
@@ -299,6 +314,31 @@ bool round_trip(const CompiledBytes& compiled, RoundTrip* out, RefusedFile* refu
     notes.at_cell(1, "error " + std::to_string(t.outcome.fatal_code) + ": " +
                          error_message(t.outcome.fatal_code));
   }
+}
+
+}  // namespace
+
+bool round_trip(const CompiledBytes& compiled, RoundTrip* out, RefusedFile* refused) {
+  CompiledScenario original;
+  if (!decode(compiled, &original, refused)) return false;
+
+  RoundTrip& t = *out;
+  t = RoundTrip{};
+  t.sources = decompile(original.percorso, original.oggetti, compiled.track_plan);
+  // The decompiler reads the track plan through once; only a plan it could
+  // not read is given to the decoder's check, for the place of the fault.
+  FormatError e;
+  if (compiled.track_plan && !t.sources.track_plan_read &&
+      !track_plan_is_well_formed(*compiled.track_plan, &e)) {
+    *refused = {CompiledFileKind::kTrackPlan, e};
+    return false;
+  }
+
+  RouteModel m;
+  recompile(compiled, &m, t);
+  Annotations notes(t.sources);
+  if (t.outcome.complete()) compare(compiled, original, m, t, notes);
+  annotate_codes(t, notes);
   if (!t.same()) notes.write();
   return true;
 }

@@ -1,6 +1,8 @@
 #include "views/diff.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -9,6 +11,7 @@
 #include "compiler/cell_kinds.h"
 #include "compiler/compiled_files.h"
 #include "compiler/route_values.h"
+#include "readback/record_changes.h"
 #include "readback/route_reading.h"
 #include "support/text_encoding.h"
 
@@ -150,31 +153,22 @@ std::string quoted_text(std::string_view cp1252) {
   return s;
 }
 
-// The fields of two items that differ, "valore_b 162000 → 163000".
+// The fields of two items that differ, "valore_b 162000 → 163000", but
+// for the one named `skip`; a text in quotes, in UTF-8.
 std::string field_changes(const oggetto& a, const oggetto& b, std::string_view skip = "") {
-  std::vector<std::string> parts;
-  std::vector<std::string> va;
-  visit_fields(a, [&](std::string_view, const auto& v) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Text>) {
-      va.push_back(quoted_text(v));
-    } else {
-      va.push_back(std::to_string(v));
-    }
-  });
-  std::size_t i = 0;
-  visit_fields(b, [&](std::string_view name, const auto& v) {
-    std::string vb;
-    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Text>) {
-      vb = quoted_text(v);
-    } else {
-      vb = std::to_string(v);
-    }
-    if (vb != va[i] && name != skip)
-      parts.push_back(std::string(name) + " " + va[i] + " \u2192 " + vb);
-    ++i;
-  });
+  const auto value = [](const FieldChange& c, const std::string& v) {
+    return c.text ? quoted_text(v) : v;
+  };
   std::string s;
-  for (const std::string& p : parts) s += (s.empty() ? "" : ", ") + p;
+  for (const FieldChange& c : record_changes(a, b)) {
+    if (c.name == skip) continue;
+    if (!s.empty()) s += ", ";
+    s += c.name;
+    s += ' ';
+    s += value(c, c.a);
+    s += " \u2192 ";
+    s += value(c, c.b);
+  }
   return s;
 }
 
@@ -240,6 +234,16 @@ const char* item_role(std::size_t i) {
   return "item";
 }
 
+// A finite distance with one decimal, all its digits however large: the
+// points of a damaged plan may lie 1e300 m apart.
+std::string one_decimal(double metres) {
+  // The longest is DBL_MAX's 309 digits, a sign, the point and the decimal.
+  std::array<char, 320> buf{};
+  const auto r =
+      std::to_chars(buf.data(), buf.data() + buf.size(), metres, std::chars_format::fixed, 1);
+  return std::string(buf.data(), r.ptr);
+}
+
 // The track plan: from which metre the points differ, and by how much at most.
 void compare_track_plans(const CompiledScenario& a, const CompiledScenario& b,
                          std::vector<Difference>& out) {
@@ -266,28 +270,21 @@ void compare_track_plans(const CompiledScenario& a, const CompiledScenario& b,
   }
   if (!first && xa.size() != xb.size()) first = n;
   if (!first) return;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", most);
   std::string metre = std::to_string(*first);
   if (metre.size() > 3) metre.insert(metre.size() - 3, " ");
-  std::string s = "track plan differs from metre " + metre + " on, up to " + buf + " m apart";
+  std::string s = "track plan differs from metre " + metre + " on, up to ";
+  s += one_decimal(most);
+  s += " m apart";
   if (xa.size() != xb.size()) {
     s += "; it has " + std::to_string(xa.size()) + " points, then " + std::to_string(xb.size());
   }
   out.push_back({"track_plan", s, static_cast<double>(*first)});
 }
 
-}  // namespace
-
-std::vector<Difference> compare_scenarios(const CompiledScenario& a, const CompiledScenario& b) {
-  std::vector<Difference> out;
-  // Equal records say nothing, however many: only the track plan is left.
-  if (a.percorso == b.percorso && a.oggetti == b.oggetti) {
-    compare_track_plans(a, b, out);
-    return out;
-  }
-  compare_stations(a, b, out);
-
+// The cells along the line: the running values over stretches, the
+// elements, the approach codes and the route's length.
+void compare_cells(const CompiledScenario& a, const CompiledScenario& b,
+                   std::vector<Difference>& out) {
   const std::size_t cells = std::min(a.percorso.size(), b.percorso.size());
   compare_runs(a.percorso, b.percorso, cells, "speed", "speed limit", " km/h", speed_limit_kmh,
                out);
@@ -313,10 +310,11 @@ std::vector<Difference> compare_scenarios(const CompiledScenario& a, const Compi
                        std::to_string(b.percorso.size()),
                    static_cast<double>(cells) * kCellLength});
   }
+}
 
-  compare_track_plans(a, b, out);
-
-  // Items 81 to 86, the check code aside.
+// Items 81 to 86, the check code aside, and then the check codes.
+void compare_items(const CompiledScenario& a, const CompiledScenario& b,
+                   std::vector<Difference>& out) {
   for (std::size_t i = kReferenceItemA; i < kItemCount; ++i) {
     const std::string changes =
         field_changes(a.oggetti[i], b.oggetti[i], i == kScenarioItem ? "valore_d" : "");
@@ -332,26 +330,46 @@ std::vector<Difference> compare_scenarios(const CompiledScenario& a, const Compi
       a.oggetti[kScenarioItem].valore_d != b.oggetti[kScenarioItem].valore_d) {
     out.push_back({"check_codes", "check codes differ", {}});
   }
+}
 
-  // Whatever else differs in the cells (a free cell's values, such as the
-  // fixed value of cell 1) is still said, so that two scenarios that differ
-  // are never called the same.
-  if (out.empty()) {
-    for (std::size_t i = 0; i < cells; ++i) {
-      if (a.percorso[i] == b.percorso[i]) continue;
-      out.push_back({"route",
-                     "cell " + std::to_string(i) + " at " +
-                         km(static_cast<double>(i) * kCellLength) + " differs",
-                     static_cast<double>(i) * kCellLength});
-      break;
-    }
-    for (std::size_t i = 0; i < kReferenceItemA && out.empty(); ++i) {
-      if (a.oggetti[i] == b.oggetti[i]) continue;
-      out.push_back({"item",
-                     "item " + std::to_string(i) + ": " + field_changes(a.oggetti[i], b.oggetti[i]),
-                     {}});
-    }
+// Whatever else differs in the records (a free cell's values, such as the
+// fixed value of cell 1, or an item that no station or element shows): the
+// first such cell, else the first such item, so that two scenarios that
+// differ are never called the same.
+void compare_rest(const CompiledScenario& a, const CompiledScenario& b,
+                  std::vector<Difference>& out) {
+  const std::size_t cells = std::min(a.percorso.size(), b.percorso.size());
+  for (std::size_t i = 0; i < cells; ++i) {
+    if (a.percorso[i] == b.percorso[i]) continue;
+    out.push_back({"route",
+                   "cell " + std::to_string(i) + " at " + km(static_cast<double>(i) * kCellLength) +
+                       " differs",
+                   static_cast<double>(i) * kCellLength});
+    return;
   }
+  for (std::size_t i = 0; i < kReferenceItemA; ++i) {
+    if (a.oggetti[i] == b.oggetti[i]) continue;
+    out.push_back({"item",
+                   "item " + std::to_string(i) + ": " + field_changes(a.oggetti[i], b.oggetti[i]),
+                   {}});
+    return;
+  }
+}
+
+}  // namespace
+
+std::vector<Difference> compare_scenarios(const CompiledScenario& a, const CompiledScenario& b) {
+  std::vector<Difference> out;
+  // Equal records say nothing, however many: only the track plan is left.
+  if (a.percorso == b.percorso && a.oggetti == b.oggetti) {
+    compare_track_plans(a, b, out);
+    return out;
+  }
+  compare_stations(a, b, out);
+  compare_cells(a, b, out);
+  compare_track_plans(a, b, out);
+  compare_items(a, b, out);
+  if (out.empty()) compare_rest(a, b, out);
   return out;
 }
 

@@ -1,90 +1,29 @@
-// The decompiler and its round trip: compiled files back to sources that
-// compile to the same bytes, for the built-in scenario, the generated long
-// ones, randomised valid scenarios and sources of odd shape; the choices
-// among equivalent sources; damaged and hostile files.
+// The decompiler: compiled files back to the sources, laid out as the
+// built-in ones are; the choices among equivalent sources, a scenario
+// without a track plan, and what it says of records that no row gives back.
+#include "decompile/decompiler.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <algorithm>
 #include <string>
+#include <vector>
 
-#include "bench/random_scenario.h"
-#include "bench/scenario_generator.h"
-#include "cli/commands.h"
-#include "compiler/compile_step.h"
 #include "compiler/compiled_files.h"
-#include "compiler/memory_sources.h"
-#include "decompile/round_trip.h"
-#include "sources/file_names.h"
+#include "decompile/round_trip_fixture.h"
 #include "sources/line_source.h"
 #include "sources/train_source.h"
+#include "support/compiled_scenario_fixture.h"
 #include "support/document_lines.h"
-#include "support/memory_file_system.h"
 
 namespace sb {
 namespace {
 
-struct Compiled {
-  std::string route;
-  std::string items;
-  std::optional<std::string> track_plan;
-  Long code = 0;
-
-  CompiledBytes bytes() const {
-    CompiledBytes b{route, items, std::nullopt};
-    if (track_plan) b.track_plan = *track_plan;
-    return b;
-  }
-};
-
-Compiled compile(const std::string& line, const std::string& train,
-                 const std::string& scenario = kBuiltinScenario,
-                 const std::string& treno = kBuiltinTrain, bool track_plan = true) {
-  RouteModel m;
-  m.scenario = scenario;
-  m.treno = treno;
-  InMemorySources sources(&line, &train);
-  const CompileOutcome o =
-      memorizza_percorso(m, sources, track_plan ? TrackPlanOutput::kWrite : TrackPlanOutput::kOmit);
-  EXPECT_TRUE(o.complete());
-  Compiled c;
-  c.route = serialize_route(m.percorso);
-  c.items = serialize_items(m.oggetti);
-  if (track_plan) c.track_plan = serialize_track_plan(m.tracciato);
-  c.code = m.codice_errore;
-  return c;
-}
-
-Compiled builtin() {
-  return compile(document_text(dati_linea()), document_text(dati_treno()));
-}
-
-RoundTrip checked(const Compiled& c) {
-  RoundTrip t;
-  RefusedFile refused;
-  EXPECT_TRUE(round_trip(c.bytes(), &t, &refused)) << refused.error.reason;
-  return t;
-}
-
-std::string report(const RoundTrip& t) {
-  std::string s;
-  for (const Difference& d : t.differences) s += d.text + "\n";
-  for (const std::string& r : t.records) s += r + "\n";
-  for (const RecordedCode& c : t.codes)
-    s += "code " + std::to_string(c.code) + " " + c.message + "\n";
-  for (const PassCode& c : t.pass_codes) s += "pass code " + std::to_string(c.code) + "\n";
-  return s;
-}
-
-TEST(Decompile, BuiltinScenarioRoundTripsByteForByte) {
-  const RoundTrip t = checked(builtin());
-  EXPECT_TRUE(t.same()) << report(t);
-  EXPECT_EQ(t.sources.scenario, kBuiltinScenario);
-  EXPECT_EQ(t.sources.treno, kBuiltinTrain);
-}
+using testing::builtin;
+using testing::checked;
+using testing::compile;
+using testing::CompiledFiles;
+using testing::report;
 
 // The built-in sources come back as they are written, but for what the
 // compiled files cannot hold: a position within a cell, a field that the
@@ -105,45 +44,6 @@ TEST(Decompile, BuiltinSourcesComeBackAsWrittenButForWhatIsNotStored) {
   want_train[95] = "segnale,   57700,   1, 3, 1,  0, 0,    0,  0,0,0, 0";
   EXPECT_EQ(line, want_line);
   EXPECT_EQ(train, want_train);
-}
-
-// The generated long lines carry slowdowns with their marks, abbattimento
-// points, stations, signs and spans of every kind, and a curve every few
-// hundred metres.
-TEST(Decompile, GeneratedScenariosRoundTripByteForByte) {
-  for (const Long length : {100000, 500000, 1000000}) {
-    const GeneratedSources g = generate_sources(length);
-    const Compiled c = compile(g.line, g.train, "GEN", "9000");
-    ASSERT_EQ(c.code, 0);
-    const RoundTrip t = checked(c);
-    EXPECT_TRUE(t.same()) << length << "\n" << report(t);
-  }
-}
-
-// How many random scenarios the property is held on: a modest number here,
-// more in CI (SCENARIO_BUILDER_ROUND_TRIPS).
-std::uint64_t random_count() {
-  const char* v = std::getenv("SCENARIO_BUILDER_ROUND_TRIPS");
-  return v != nullptr ? std::strtoull(v, nullptr, 10) : 100;
-}
-
-// Every random valid scenario comes back byte for byte, and decompiling the
-// compile of its decompiled sources gives the same sources again.
-TEST(Decompile, RandomValidScenariosRoundTripAndReachAFixedPoint) {
-  const std::uint64_t count = random_count();
-  for (std::uint64_t seed = 1; seed <= count; ++seed) {
-    const GeneratedSources g = random_scenario(seed);
-    const Compiled c = compile(g.line, g.train, "RND", std::to_string(seed));
-    ASSERT_EQ(c.code, 0) << "seed " << seed << " is not valid\n" << g.line << g.train;
-    const RoundTrip t = checked(c);
-    ASSERT_TRUE(t.same()) << "seed " << seed << "\n"
-                          << report(t) << t.sources.line.text() << t.sources.train.text();
-    const Compiled again =
-        compile(t.sources.line.text(), t.sources.train.text(), "RND", std::to_string(seed));
-    const RoundTrip second = checked(again);
-    EXPECT_EQ(second.sources.line.text(), t.sources.line.text()) << "seed " << seed;
-    EXPECT_EQ(second.sources.train.text(), t.sources.train.text()) << "seed " << seed;
-  }
 }
 
 // The built-in sources as an author may write them: other spacing, comments
@@ -176,7 +76,7 @@ TEST(Decompile, SourcesOfOddShapeComeBackInTheBuiltInShape) {
   const std::string line = reshaped(document_text(dati_linea()), Source::kLine);
   const std::string train = reshaped(document_text(dati_treno()), Source::kTrain);
   ASSERT_NE(line, document_text(dati_linea()));
-  const Compiled odd = compile(line, train);
+  const CompiledFiles odd = compile(line, train);
   ASSERT_EQ(odd.code, 0);
   EXPECT_EQ(odd.route, builtin().route);
   const RoundTrip t = checked(odd);
@@ -188,8 +88,8 @@ TEST(Decompile, SourcesOfOddShapeComeBackInTheBuiltInShape) {
 
 // A small scenario: a 20 km line with the given element rows, and a train
 // with the given rows.
-Compiled small(const std::string& line_rows, const std::string& train_rows,
-               bool track_plan = true) {
+CompiledFiles small(const std::string& line_rows, const std::string& train_rows,
+                    bool track_plan = true) {
   const std::string line =
       "[generale]\r\nlunghezza percorso,    20000\r\n[elementi]\r\npendenza,   0,    0\r\n" +
       line_rows + "[fine]\r\n";
@@ -250,7 +150,7 @@ TEST(Decompile, ChoosesAmongEquivalentSources) {
        "cartello_indicatore,  3000,   \"(A, B)\"", true},
   };
   for (const Case& c : cases) {
-    const Compiled compiled = small(c.line_rows, c.train_rows);
+    const CompiledFiles compiled = small(c.line_rows, c.train_rows);
     const RoundTrip t = checked(compiled);
     EXPECT_TRUE(t.same()) << c.what << "\n" << report(t);
     const DecompiledSource& s = c.in_line ? t.sources.line : t.sources.train;
@@ -261,56 +161,19 @@ TEST(Decompile, ChoosesAmongEquivalentSources) {
 // Without a track plan the sources have no curves, and compile, without a
 // track plan, to the same two files.
 TEST(Decompile, ScenarioWithoutTrackPlanRoundTripsWithoutCurves) {
-  const Compiled c = compile(document_text(dati_linea()), document_text(dati_treno()),
-                             kBuiltinScenario, kBuiltinTrain, false);
+  const CompiledFiles c = compile(document_text(dati_linea()), document_text(dati_treno()),
+                                  kBuiltinScenario, kBuiltinTrain, false);
   const RoundTrip t = checked(c);
   EXPECT_TRUE(t.same()) << report(t);
   EXPECT_FALSE(t.sources.track_plan);
   EXPECT_EQ(t.sources.line.text().find("curva"), std::string::npos);
 }
 
-// Damaged files are refused with the file, the record and the byte offset;
-// files that decode but that no source gives come out with comments on the
-// rows concerned, and never crash.
-TEST(Decompile, DamagedAndForeignFiles) {
-  const Compiled good = builtin();
-  struct Damage {
-    CompiledFileKind kind;
-    Compiled files;
-  };
-  Damage cut_route{CompiledFileKind::kRoute, good};
-  cut_route.files.route.pop_back();
-  Damage cut_items{CompiledFileKind::kItems, good};
-  cut_items.files.items.resize(100);
-  Damage bad_tag{CompiledFileKind::kTrackPlan, good};
-  (*bad_tag.files.track_plan)[18] = 9;  // the type code of x(3)
-  for (const Damage& d : {cut_route, cut_items, bad_tag}) {
-    RoundTrip t;
-    RefusedFile refused;
-    ASSERT_FALSE(round_trip(d.files.bytes(), &t, &refused));
-    EXPECT_EQ(refused.kind, d.kind);
-    EXPECT_FALSE(refused.error.reason.empty());
-  }
-
-  // Cells of kinds no row makes, values out of step, a sign naming no item.
-  Compiled foreign = good;
-  std::uint64_t x = 12345;
-  for (std::size_t i = 0; i < 400; ++i) {
-    x = x * 6364136223846793005ull + 1442695040888963407ull;
-    foreign.route[(x >> 20) % foreign.route.size()] = static_cast<char>(x >> 56);
-  }
-  const RoundTrip t = checked(foreign);
-  EXPECT_FALSE(t.same());
-  EXPECT_FALSE(t.differences.empty());
-  EXPECT_NE(t.sources.line.text().find("-- doubtful") + t.sources.train.text().find("-- doubtful"),
-            2 * std::string::npos);
-}
-
 // Stations whose end mark no row can put where the item file says: past the
 // route's last cell, and at the start of the line. Their approach codes
 // would fall outside the route, where nothing may be read.
 TEST(Decompile, StationsEndingOutsideTheRouteAreNamedNotRead) {
-  Compiled c = builtin();
+  CompiledFiles c = builtin();
   std::array<oggetto, kItemCount> oggetti{};
   FormatError e;
   ASSERT_TRUE(decode_items(c.items, &oggetti, &e));
@@ -328,104 +191,6 @@ TEST(Decompile, StationsEndingOutsideTheRouteAreNamedNotRead) {
   EXPECT_NE(train.find("station item 5 ends at km 0+000 (0 m, cell -1), at the start of the line"),
             std::string::npos)
       << train;
-}
-
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandRun run(testing::MemoryFileSystem& files, std::vector<const char*> arguments) {
-  arguments.insert(arguments.begin(), "scenario-builder");
-  std::ostringstream out, err;
-  Environment env{files, out, err};
-  const int status = run_tool(static_cast<int>(arguments.size()), arguments.data(), env);
-  return {status, out.str(), err.str()};
-}
-
-void put(testing::MemoryFileSystem& files, const std::string& dir, const Compiled& c) {
-  files.files[dir + "/BORGOLUCE_5127.dat"] = c.route;
-  files.files[dir + "/BORGOLUCE_5127.sim"] = c.items;
-  if (c.track_plan) files.files[dir + "/BORGOLUCE_linea.dat"] = *c.track_plan;
-}
-
-TEST(DecompileCommand, WritesSourcesThatCompileToTheSameBytes) {
-  testing::MemoryFileSystem files;
-  put(files, "in", builtin());
-  const CommandRun r = run(files, {"decompile", "in", "-o", "src"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("byte for byte"), std::string::npos);
-  ASSERT_TRUE(files.files.count("src/BORGOLUCE_linea.txt"));
-  const Compiled again =
-      compile(files.files["src/BORGOLUCE_linea.txt"], files.files["src/BORGOLUCE_5127-.txt"]);
-  EXPECT_EQ(again.route, builtin().route);
-  EXPECT_EQ(again.items, builtin().items);
-  EXPECT_EQ(again.track_plan, builtin().track_plan);
-
-  // The author's sources are left alone without --force; --check writes
-  // nothing.
-  files.files["src/BORGOLUCE_linea.txt"] = "mine";
-  const CommandRun kept = run(files, {"decompile", "in/BORGOLUCE_5127.dat", "-o", "src"});
-  EXPECT_EQ(kept.status, exit_status::kFileFailure);
-  EXPECT_EQ(files.files["src/BORGOLUCE_linea.txt"], "mine");
-  const CommandRun checked_only = run(files, {"decompile", "in", "-o", "src", "--check"});
-  EXPECT_EQ(checked_only.status, 0);
-  EXPECT_EQ(files.files["src/BORGOLUCE_linea.txt"], "mine");
-  EXPECT_EQ(run(files, {"decompile", "in", "-o", "src", "--force"}).status, 0);
-  EXPECT_NE(files.files["src/BORGOLUCE_linea.txt"], "mine");
-}
-
-TEST(DecompileCommand, SaysWhatDiffersAndWhatIsDamaged) {
-  testing::MemoryFileSystem files;
-  Compiled changed = builtin();
-  changed.route[15 * 500] = 7;  // a kind that no row makes
-  put(files, "in", changed);
-  const CommandRun r = run(files, {"decompile", "in", "-o", "src"});
-  EXPECT_EQ(r.status, exit_status::kScenarioErrors);
-  EXPECT_NE(r.err.find("cell 500 (km 25+000): genere 7 \u2192 0"), std::string::npos) << r.err;
-  EXPECT_NE(files.files["src/BORGOLUCE_linea.txt"].find("-- doubtful"), std::string::npos);
-
-  files.files["in/BORGOLUCE_5127.sim"].resize(3000);
-  const CommandRun damaged = run(files, {"decompile", "in", "--check"});
-  EXPECT_EQ(damaged.status, exit_status::kFileFailure);
-  EXPECT_NE(
-      damaged.err.find("in/BORGOLUCE_5127.sim: not a valid item file: record 66, byte offset 3000"),
-      std::string::npos)
-      << damaged.err;
-  EXPECT_EQ(run(files, {"decompile", "nowhere"}).status, exit_status::kUsage);
-}
-
-// A damaged scenario that decodes (a fuzzer's find: a route of 201 cells and
-// an item file whose item 10 ends 83886 km on): every tool that reads it
-// answers with a message, and the decompile says what stands where.
-TEST(DecompileCommand, ADamagedScenarioThatDecodesIsAnsweredNotCrashedOn) {
-  testing::MemoryFileSystem files;
-  const std::filesystem::path data =
-      std::filesystem::path(SCENARIO_BUILDER_TEST_DATA_DIR) / "damaged_scenario";
-  for (const char* name : {"BORGOLUCE_5127.dat", "BORGOLUCE_5127.sim"}) {
-    std::ifstream in(data / name, std::ios::binary);
-    files.files[std::string("in/") + name] =
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(files.files[std::string("in/") + name].empty()) << name;
-  }
-  const CommandRun d = run(files, {"decompile", "in", "--check"});
-  EXPECT_EQ(d.status, exit_status::kScenarioErrors);
-  EXPECT_NE(d.err.find("station item 10 ends at km 83886+085"), std::string::npos) << d.err;
-  EXPECT_EQ(run(files, {"decompile", "in/BORGOLUCE_5127.dat", "-o", "back"}).status,
-            exit_status::kScenarioErrors);
-  const struct {
-    std::vector<const char*> arguments;
-    int status;
-  } readers[] = {
-      {{"dump", "in/BORGOLUCE_5127.dat"}, exit_status::kOk},
-      {{"dump", "in/BORGOLUCE_5127.sim"}, exit_status::kOk},
-      {{"diff", "in", "in"}, exit_status::kOk},
-      {{"view", "in", "-o", "page.html"}, exit_status::kOk},
-      {{"plot", "in/BORGOLUCE_5127.dat", "-o", "line.svg"}, exit_status::kOk},
-  };
-  for (const auto& r : readers)
-    EXPECT_EQ(run(files, r.arguments).status, r.status) << r.arguments[0];
 }
 
 }  // namespace
