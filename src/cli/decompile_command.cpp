@@ -179,8 +179,14 @@ int decompile_command(const DecompileOptions& o, Environment& env) {
   } catch (const ScenarioReadFailure&) {
     return exit_status::kUsage;  // reported
   }
-  const CompanionFiles companions = *companion_files(route_file);
-  const std::optional<CompiledFiles> files = read_compiled_files(route_file, companions, env);
+  // A folder's one route file may be named against the rule (foo.dat), and
+  // then there is no item file to go with it.
+  const std::optional<CompanionFiles> companions = companion_files(route_file);
+  if (!companions) {
+    env.err << kPrefix << route_file << ": not the name of a route file (ID_NUM.dat)\n";
+    return exit_status::kUsage;
+  }
+  const std::optional<CompiledFiles> files = read_compiled_files(route_file, *companions, env);
   if (!files) return exit_status::kFileFailure;
 
   RoundTrip t;
@@ -188,8 +194,8 @@ int decompile_command(const DecompileOptions& o, Environment& env) {
   if (!round_trip(files->bytes(), &t, &refused)) {
     const std::string& path = refused.kind == CompiledFileKind::kRoute ? route_file
                               : refused.kind == CompiledFileKind::kItems
-                                  ? companions.item_file
-                                  : companions.track_plan_file;
+                                  ? companions->item_file
+                                  : companions->track_plan_file;
     report_refusal(path, refused.kind, refused.error, env, kPrefix);
     return exit_status::kFileFailure;
   }

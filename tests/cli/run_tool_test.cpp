@@ -83,6 +83,22 @@ TEST(RunTool, ACommandLineThatDoesNotParseIsRefusedWithItsHelp) {
   }
 }
 
+// A folder whose one route file is named against the rule has no item file
+// to go with it: each subcommand that reads a scenario from a folder refuses
+// it by name, and none reads past it.
+TEST(RunTool, AFolderWhoseRouteFileIsMisnamedIsRefused) {
+  const std::vector<std::vector<const char*>> command_lines = {
+      {"decompile", "/d"}, {"diff", "/d", "/d"}, {"view", "/d", "-o", "-"}};
+  for (const std::vector<const char*>& arguments : command_lines) {
+    CommandRun r;
+    r.files.files["/d/foo.dat"] = "x";
+    EXPECT_EQ(r.run(arguments), exit_status::kUsage) << arguments[0];
+    EXPECT_EQ(r.err.str(), std::string("scenario-builder ") + arguments[0] +
+                               ": /d/foo.dat: not the name of a route file (ID_NUM.dat)\n");
+    EXPECT_EQ(r.out.str(), "") << arguments[0];
+  }
+}
+
 TEST(Version, NamesTheReleaseAndTheCommit) {
   const Output o = run({"--version"});
   EXPECT_EQ(o.status, exit_status::kOk);
