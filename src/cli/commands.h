@@ -1,6 +1,11 @@
 // The authors' tools: subcommands of scenario-builder that work on an
 // author's own files through the same compiler as the one-shot run. Their
 // exit statuses are those of platform/exit_status.h.
+//
+// Each subcommand has its options, the function that adds them to its
+// subcommand of the command line, and the function that runs it, all three
+// in its own file (sources_command.cpp, check_command.cpp, ...); run_tool.cpp
+// holds the table of the subcommands, from which the command line is built.
 #pragma once
 
 #include <istream>
@@ -12,18 +17,25 @@
 #include "platform/exit_status.h"
 #include "support/environment.h"
 
+namespace CLI {
+class App;
+}
+
 namespace sb {
 
+// `sources`: the built-in line and train sources, for authors to start from.
 struct SourcesOptions {
   std::string directory = ".";
   bool force = false;  // overwrite sources that are already there
 };
+void add_sources_options(CLI::App& command, SourcesOptions& o);
+int sources_command(const SourcesOptions& o, Environment& env);
 
 // How the diagnostics are given: plain text on standard error for people and
 // problem matchers, or one JSON object or SARIF 2.1.0 log on standard output.
 enum class ReportFormat { kText, kJson, kSarif };
 
-// The options that `check` and `compile` share.
+// The options that `check` and `compile` share (cli/source_options.h).
 struct SourceOptions {
   std::string line_source;
   std::string train_source;
@@ -34,14 +46,21 @@ struct SourceOptions {
   bool werror = false;                     // warnings count as errors
 };
 
+// `check`: every error and warning of two sources; writes nothing.
 struct CheckOptions : SourceOptions {};
+void add_check_options(CLI::App& command, CheckOptions& o);
+int check_command(const CheckOptions& o, Environment& env);
 
+// `compile`: two sources into the three compiled files.
 struct CompileOptions : SourceOptions {
   std::string directory = ".";
   bool no_track_plan = false;
   bool write_on_error = false;  // write the files the rules produce even with errors
 };
+void add_compile_options(CLI::App& command, CompileOptions& o);
+int compile_command(const CompileOptions& o, Environment& env);
 
+// `dump`: the records of a compiled file.
 struct DumpOptions {
   std::string file;
   bool json = false;
@@ -54,7 +73,10 @@ struct DumpOptions {
   std::optional<double> to_km{};
   bool changes = false;  // only the cells where something starts or changes
 };
+void add_dump_options(CLI::App& command, DumpOptions& o);
+int dump_command(const DumpOptions& o, Environment& env);
 
+// `diff`: what changed between two compiled scenarios.
 struct DiffOptions {
   std::string a;  // a folder or a route file
   std::string b;
@@ -62,36 +84,49 @@ struct DiffOptions {
   std::vector<std::string> sources;
   bool json = false;
 };
+void add_diff_options(CLI::App& command, DiffOptions& o);
+int diff_command(const DiffOptions& o, Environment& env);
 
+// `decompile`: the sources of a compiled scenario, checked by a round trip.
 struct DecompileOptions {
   std::string input;            // a folder or a route file
   std::string directory = ".";  // where the sources go
   bool force = false;           // overwrite sources that are already there
   bool check = false;           // only the round trip: write nothing
 };
+void add_decompile_options(CLI::App& command, DecompileOptions& o);
+int decompile_command(const DecompileOptions& o, Environment& env);
 
+// `plot`: a compiled scenario drawn as SVG.
 struct PlotOptions {
   std::string route_file;           // the route file ID_NUM.dat
   std::string output;               // the SVG file to write
   std::optional<double> from_km{};  // the stretch to draw; the whole line without
   std::optional<double> to_km{};
 };
+void add_plot_options(CLI::App& command, PlotOptions& o);
+int plot_command(const PlotOptions& o, Environment& env);
 
+// `view`: a compiled scenario as one HTML page.
 struct ViewOptions {
   std::string scenario;  // a folder or a route file
   std::string output;    // the HTML file to write; "-" for standard output
 };
-
-int sources_command(const SourcesOptions& o, Environment& env);
-int check_command(const CheckOptions& o, Environment& env);
-int compile_command(const CompileOptions& o, Environment& env);
-int dump_command(const DumpOptions& o, Environment& env);
-int plot_command(const PlotOptions& o, Environment& env);
-// The language server: LSP messages from `in`, answers on env.out.
-int lsp_command(std::istream& in, Environment& env);
-int diff_command(const DiffOptions& o, Environment& env);
-int decompile_command(const DecompileOptions& o, Environment& env);
+void add_view_options(CLI::App& command, ViewOptions& o);
 int view_command(const ViewOptions& o, Environment& env);
+
+// `completion`: the shell completion script, made from the command line.
+struct CompletionOptions {
+  std::string shell;
+  // The whole command line, which is completed: set by add_completion_options.
+  const CLI::App* program = nullptr;
+};
+void add_completion_options(CLI::App& command, CompletionOptions& o);
+int completion_command(const CompletionOptions& o, Environment& env);
+
+// `lsp`, the language server, which has no options: LSP messages from `in`,
+// answers on env.out.
+int lsp_command(std::istream& in, Environment& env);
 
 // Parses the command line and runs the subcommand it names; returns the exit
 // status. Called only with at least one argument: with none, the program

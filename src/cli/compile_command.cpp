@@ -3,121 +3,139 @@
 // stands. The author's files are only read, never changed or deleted, and the
 // three compiled files are written as one set, only when there is no error
 // (or when asked to): a failed compile never replaces a good one.
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "cli/command_io.h"
 #include "cli/commands.h"
 #include "cli/compiled_output.h"
-#include "cli/source_report.h"
+#include "cli/source_options.h"
 #include "compiler/error_codes.h"
 #include "diagnostics/analysis.h"
-#include "diagnostics/sarif.h"
 #include "platform/file_system.h"
 #include "sources/file_names.h"
-
-#ifndef SCENARIO_BUILDER_VERSION
-#define SCENARIO_BUILDER_VERSION "0.0.0"
-#endif
 
 namespace sb {
 
 namespace {
 
-namespace fs = std::filesystem;
+constexpr const char* kPrefix = "scenario-builder compile: ";
 
 // Whether writing `output` would replace `source`: the same file under any
 // name (another spelling, a link). An output not there yet replaces nothing.
 bool same_file(const std::string& output, const std::string& source) {
   std::error_code ec;
-  const bool same = fs::equivalent(output, source, ec);
+  const bool same = std::filesystem::equivalent(output, source, ec);
   return !ec && same;
 }
 
-}  // namespace
-
-int compile_command(const CompileOptions& o, Environment& env) {
-  int status = exit_status::kOk;
-  const std::optional<WarningOptions> warnings = warning_options(o, "compile", env);
-  if (!warnings) return exit_status::kUsage;
-  const std::optional<LoadedSources> loaded = load_sources(o, "compile", env, &status);
-  if (!loaded) return status;
-
-  const FileNames names{loaded->scenario, loaded->treno};
-  auto path_of = [&](const std::string& name) { return (fs::path(o.directory) / name).string(); };
-  for (const std::string& output : {path_of(names.track_plan_file()), path_of(names.item_file()),
-                                    path_of(names.route_file())}) {
+// True after a message when one of the compiled files would replace one of
+// the sources.
+bool output_replaces_a_source(const CompileOptions& o, const FileNames& names, Environment& env) {
+  for (const std::string& name : {names.track_plan_file(), names.item_file(), names.route_file()}) {
+    const std::string output = path_in(o.directory, name);
     if (same_file(output, o.line_source) || same_file(output, o.train_source)) {
-      env.err << "scenario-builder compile: the output " << output
+      env.err << kPrefix << "the output " << output
               << " would replace a source; choose another directory with -o\n";
-      return exit_status::kUsage;
+      return true;
     }
   }
+  return false;
+}
 
-  const Analysis a =
-      analyse(loaded->sources(), o.no_track_plan ? TrackPlanOutput::kOmit : TrackPlanOutput::kWrite,
-              *warnings);
-  const RouteModel& m = *a.model;
-  const bool errors = has_errors(a.diagnostics);
-  status = errors ? exit_status::kScenarioErrors : exit_status::kOk;
-
+// What became of the compiled files: the paths written, or the problem that
+// kept them from being written; and the exit status of the compile.
+struct Output {
   std::vector<std::string> written;
   std::string problem;
+  int status = exit_status::kOk;
+};
+
+// Writes the compiled set when the compile allows it.
+Output write_output_files(const CompileOptions& o, const Analysis& a, const FileNames& names,
+                          Environment& env) {
+  Output r;
+  const bool errors = has_errors(a.diagnostics);
+  r.status = errors ? exit_status::kScenarioErrors : exit_status::kOk;
   switch (a.outcome.kind) {
     case CompileOutcome::Kind::kComplete:
       if (errors && !o.write_on_error) {
-        problem =
+        r.problem =
             "no compiled file was written, and any older ones were left as they are; correct the "
             "errors, or give --write-on-error for the files the rules make of these sources";
         break;
       }
       try {
         env.files.create_directories(o.directory);
-        for (const std::string& name : write_compiled_set(m, names, path_of, env.files))
-          written.push_back(path_of(name));
+        const auto path_of = [&](const std::string& name) { return path_in(o.directory, name); };
+        for (const std::string& name : write_compiled_set(*a.model, names, path_of, env.files))
+          r.written.push_back(path_of(name));
       } catch (const FileError& e) {
-        problem = e.what();
-        status = exit_status::kFileFailure;
+        r.problem = e.what();
+        r.status = exit_status::kFileFailure;
       }
       break;
     case CompileOutcome::Kind::kNoCells:
-      problem =
+      r.problem =
           "the line has no cells (no valid line length was read): no compiled file was written";
-      status = exit_status::kScenarioErrors;
+      r.status = exit_status::kScenarioErrors;
       break;
     case CompileOutcome::Kind::kFatal:
-      problem = "error " + std::to_string(a.outcome.fatal_code) + ": " +
-                error_message(a.outcome.fatal_code) + ": no compiled file was written";
-      status = exit_status::kFatal;
+      r.problem = "error " + std::to_string(a.outcome.fatal_code) + ": " +
+                  error_message(a.outcome.fatal_code) + ": no compiled file was written";
+      r.status = exit_status::kFatal;
       break;
   }
+  return r;
+}
 
-  switch (o.format) {
-    case ReportFormat::kJson: {
-      nlohmann::json j;
-      j["code"] = m.codice_errore;
-      j["position"] = code_has_position(m.codice_errore) ? m.progressiva_errore : 0;
-      j["fatal"] = a.outcome.kind == CompileOutcome::Kind::kFatal
-                       ? nlohmann::json(a.outcome.fatal_code)
-                       : nlohmann::json(nullptr);
-      j["files"] = written;
-      j["diagnostics"] = nlohmann::json::array();
-      for (const Diagnostic& d : a.diagnostics) j["diagnostics"].push_back(diagnostic_json(d));
-      j["summary"] = diagnostics_summary(a.diagnostics);
-      if (!problem.empty()) j["problem"] = problem;
-      env.out << j.dump(2) << "\n";
-      return status;
-    }
-    case ReportFormat::kSarif:
-      env.out << diagnostics_sarif(a.diagnostics, SCENARIO_BUILDER_VERSION);
-      if (!problem.empty()) env.err << "scenario-builder compile: " << problem << "\n";
-      return status;
-    case ReportFormat::kText:
-      break;
+// The outcome in the JSON report, beside the diagnostics: the code and its
+// position, the fatal code, the files written and the problem.
+nlohmann::json outcome_json(const Analysis& a, const Output& output) {
+  const RouteModel& m = *a.model;
+  nlohmann::json j;
+  j["code"] = m.codice_errore;
+  j["position"] = code_has_position(m.codice_errore) ? m.progressiva_errore : 0;
+  j["fatal"] = a.outcome.kind == CompileOutcome::Kind::kFatal ? nlohmann::json(a.outcome.fatal_code)
+                                                              : nlohmann::json(nullptr);
+  j["files"] = output.written;
+  if (!output.problem.empty()) j["problem"] = output.problem;
+  return j;
+}
+
+}  // namespace
+
+void add_compile_options(CLI::App& command, CompileOptions& o) {
+  add_source_options(command, o);
+  command.add_option("-o,--output", o.directory, "Directory to write into")->capture_default_str();
+  command.add_flag("--no-track-plan", o.no_track_plan,
+                   "Do not build or write the track plan (ID_linea.dat)");
+  command.add_flag("--write-on-error", o.write_on_error,
+                   "Write the compiled files even when the sources have errors, as the rules "
+                   "make them");
+}
+
+int compile_command(const CompileOptions& o, Environment& env) {
+  int status = exit_status::kOk;
+  const std::optional<LoadedSources> loaded = load_sources(o, "compile", env, &status);
+  if (!loaded) return status;
+  const FileNames names{loaded->scenario, loaded->treno};
+  if (output_replaces_a_source(o, names, env)) return exit_status::kUsage;
+
+  const Analysis a =
+      analyse(loaded->sources(), o.no_track_plan ? TrackPlanOutput::kOmit : TrackPlanOutput::kWrite,
+              loaded->warnings);
+  const Output output = write_output_files(o, a, names, env);
+  // The JSON report carries the problem; the others say it after the
+  // diagnostics.
+  report_diagnostics(a.diagnostics, *loaded, o.format, env, outcome_json(a, output));
+  if (o.format != ReportFormat::kJson && !output.problem.empty())
+    env.err << kPrefix << output.problem << "\n";
+  if (o.format == ReportFormat::kText) {
+    for (const std::string& path : output.written) env.out << "wrote " << path << "\n";
   }
-  print_text_report(a.diagnostics, *loaded, env);
-  if (!problem.empty()) env.err << "scenario-builder compile: " << problem << "\n";
-  for (const std::string& s : written) env.out << "wrote " << s << "\n";
-  return status;
+  return output.status;
 }
 
 }  // namespace sb

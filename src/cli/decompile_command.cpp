@@ -5,9 +5,11 @@
 // Exit status 0 when the sources give the same bytes, 1 when they do not
 // (the doubtful rows carry comments); 2 for a usage error, 4 for a file that
 // cannot be read or written, or that its decoder refuses.
-#include <filesystem>
+#include <CLI/CLI.hpp>
+#include <optional>
 #include <ostream>
 
+#include "cli/command_io.h"
 #include "cli/commands.h"
 #include "compiler/error_codes.h"
 #include "decompile/round_trip.h"
@@ -99,7 +101,76 @@ void say_what_differs(const RoundTrip& t, const FileNames& names, Environment& e
   env.err << "the rows concerned carry a comment `-- doubtful`\n";
 }
 
+// The bytes of the compiled files, the track plan only when it is there.
+struct CompiledFiles {
+  std::string route;
+  std::string items;
+  std::optional<std::string> track_plan;
+
+  CompiledBytes bytes() const {
+    CompiledBytes b{route, items, std::nullopt};
+    if (track_plan) b.track_plan = *track_plan;
+    return b;
+  }
+};
+
+// Reads the route file, its item file and the track plan beside them when it
+// is there; nothing after a message when one cannot be read.
+std::optional<CompiledFiles> read_compiled_files(const std::string& route_file,
+                                                 const CompanionFiles& companions,
+                                                 Environment& env) {
+  CompiledFiles files;
+  std::optional<std::string> route = read_or_report(route_file, env, kPrefix);
+  if (!route) return std::nullopt;
+  std::optional<std::string> items = read_or_report(companions.item_file, env, kPrefix);
+  if (!items) return std::nullopt;
+  files.route = std::move(*route);
+  files.items = std::move(*items);
+  if (env.files.exists(companions.track_plan_file)) {
+    files.track_plan = read_or_report(companions.track_plan_file, env, kPrefix);
+    if (!files.track_plan) return std::nullopt;
+  }
+  return files;
+}
+
+// Writes the decompiled sources into the directory asked for, as one set;
+// an author's sources are never replaced unless asked. Returns the exit
+// status, after a message on failure.
+int write_sources(const DecompileOptions& o, const RoundTrip& t, const FileNames& names,
+                  Environment& env) {
+  const std::string line_path = path_in(o.directory, names.line_source());
+  const std::string train_path = path_in(o.directory, names.train_source());
+  if (!o.force && refuse_to_overwrite({line_path, train_path}, env, kPrefix))
+    return exit_status::kFileFailure;
+  try {
+    env.files.create_directories(o.directory);
+    const std::string line = t.sources.line.text();
+    const std::string train = t.sources.train.text();
+    const auto whole = [](const std::string& text) -> FileSystem::Pieces {
+      return [&text](const auto& piece) { piece(0, text); };
+    };
+    env.files.write_set(
+        {{line_path, line.size(), whole(line)}, {train_path, train.size(), whole(train)}});
+  } catch (const FileError& e) {
+    env.err << kPrefix << e.what() << "\n";
+    return exit_status::kFileFailure;
+  }
+  for (const std::string& path : {line_path, train_path}) env.out << "wrote " << path << "\n";
+  return exit_status::kOk;
+}
+
 }  // namespace
+
+void add_decompile_options(CLI::App& command, DecompileOptions& o) {
+  command
+      .add_option("INPUT", o.input,
+                  "The compiled scenario: its folder or its route file (ID_NUM.dat)")
+      ->required();
+  command.add_option("-o,--output", o.directory, "Directory to write into")->capture_default_str();
+  command.add_flag("--force", o.force, "Overwrite sources that are already there");
+  command.add_flag("--check", o.check,
+                   "Only compile the sources in memory and compare; write nothing");
+}
 
 int decompile_command(const DecompileOptions& o, Environment& env) {
   std::string route_file;
@@ -108,32 +179,24 @@ int decompile_command(const DecompileOptions& o, Environment& env) {
   } catch (const ScenarioReadFailure&) {
     return exit_status::kUsage;  // reported
   }
-  const CompanionFiles companions = *companion_files(route_file);
-
-  std::string route, items, track_plan;
-  bool have_track_plan = false;
-  try {
-    route = env.files.read(route_file);
-    items = env.files.read(companions.item_file);
-    if (env.files.exists(companions.track_plan_file)) {
-      track_plan = env.files.read(companions.track_plan_file);
-      have_track_plan = true;
-    }
-  } catch (const FileError& e) {
-    env.err << kPrefix << "cannot read " << e.path() << ": " << e.reason() << "\n";
-    return exit_status::kFileFailure;
+  // A folder's one route file may be named against the rule (foo.dat), and
+  // then there is no item file to go with it.
+  const std::optional<CompanionFiles> companions = companion_files(route_file);
+  if (!companions) {
+    env.err << kPrefix << route_file << ": not the name of a route file (ID_NUM.dat)\n";
+    return exit_status::kUsage;
   }
+  const std::optional<CompiledFiles> files = read_compiled_files(route_file, *companions, env);
+  if (!files) return exit_status::kFileFailure;
 
-  CompiledBytes bytes{route, items, std::nullopt};
-  if (have_track_plan) bytes.track_plan = track_plan;
   RoundTrip t;
   RefusedFile refused;
-  if (!round_trip(bytes, &t, &refused)) {
+  if (!round_trip(files->bytes(), &t, &refused)) {
     const std::string& path = refused.kind == CompiledFileKind::kRoute ? route_file
                               : refused.kind == CompiledFileKind::kItems
-                                  ? companions.item_file
-                                  : companions.track_plan_file;
-    env.err << kPrefix << refusal_message(path, refused.kind, refused.error) << "\n";
+                                  ? companions->item_file
+                                  : companions->track_plan_file;
+    report_refusal(path, refused.kind, refused.error, env, kPrefix);
     return exit_status::kFileFailure;
   }
   if (!nameable(t.sources.scenario, t.sources.treno)) {
@@ -143,46 +206,17 @@ int decompile_command(const DecompileOptions& o, Environment& env) {
     return exit_status::kScenarioErrors;
   }
   const FileNames names{t.sources.scenario, t.sources.treno};
-  const auto path_of = [&](const std::string& name) {
-    return (std::filesystem::path(o.directory) / name).string();
-  };
-
   if (!o.check) {
-    // An author's sources are never replaced unless asked.
-    if (!o.force) {
-      for (const std::string& name : {names.line_source(), names.train_source()}) {
-        if (env.files.exists(path_of(name))) {
-          env.err << kPrefix << path_of(name)
-                  << " is already there and is left as it is; give --force to overwrite it, or "
-                     "choose another directory with -o\n";
-          return exit_status::kFileFailure;
-        }
-      }
-    }
-    try {
-      env.files.create_directories(o.directory);
-      const std::string line = t.sources.line.text();
-      const std::string train = t.sources.train.text();
-      const auto whole = [](const std::string& text) -> FileSystem::Pieces {
-        return [&text](const auto& piece) { piece(0, text); };
-      };
-      env.files.write_set({{path_of(names.line_source()), line.size(), whole(line)},
-                           {path_of(names.train_source()), train.size(), whole(train)}});
-    } catch (const FileError& e) {
-      env.err << kPrefix << e.what() << "\n";
-      return exit_status::kFileFailure;
-    }
-    for (const std::string& name : {names.line_source(), names.train_source()})
-      env.out << "wrote " << path_of(name) << "\n";
+    if (const int status = write_sources(o, t, names, env); status != exit_status::kOk)
+      return status;
   }
-
   if (!t.same()) {
     say_what_differs(t, names, env);
     return exit_status::kScenarioErrors;
   }
   env.out << (o.check ? "checked: " : "") << "the sources compile to the same "
-          << (have_track_plan ? "three" : "two") << " files byte for byte";
-  if (!have_track_plan) env.out << " (with --no-track-plan: there is no track plan, so no curve)";
+          << (files->track_plan ? "three" : "two") << " files byte for byte";
+  if (!files->track_plan) env.out << " (with --no-track-plan: there is no track plan, so no curve)";
   env.out << "\n";
   return exit_status::kOk;
 }

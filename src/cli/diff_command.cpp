@@ -5,15 +5,16 @@
 // Exit status 0 when the two are the same, 1 when they differ; 2 for a usage
 // error, 4 for a file that cannot be read, is refused, or sources that do
 // not compile.
+#include <CLI/CLI.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "cli/command_io.h"
 #include "cli/commands.h"
 #include "compiler/compile_step.h"
 #include "compiler/compiled_files.h"
 #include "compiler/memory_sources.h"
-#include "platform/file_system.h"
 #include "readback/compiled_scenario.h"
 #include "sources/file_names.h"
 #include "views/diff.h"
@@ -31,12 +32,9 @@ struct Trouble {
 };
 
 std::string read_or_throw(const std::string& path, Environment& env) {
-  try {
-    return env.files.read(path);
-  } catch (const FileError& e) {
-    env.err << kPrefix << "cannot read " << e.path() << ": " << e.reason() << "\n";
-    throw Trouble{exit_status::kFileFailure};
-  }
+  std::optional<std::string> bytes = read_or_report(path, env, kPrefix);
+  if (!bytes) throw Trouble{exit_status::kFileFailure};
+  return std::move(*bytes);
 }
 
 // A scenario given by its folder or its route file; the track plan is decoded
@@ -74,6 +72,16 @@ CompiledScenario compile_sources(const std::string& line, const std::string& tra
 }
 
 }  // namespace
+
+void add_diff_options(CLI::App& command, DiffOptions& o) {
+  command.add_option("A", o.a, "The first scenario: its folder or its route file");
+  command.add_option("B", o.b, "The second scenario: its folder or its route file");
+  command
+      .add_option("--sources", o.sources,
+                  "Compile two pairs of sources in memory instead: LINE_A TRAIN_A LINE_B TRAIN_B")
+      ->expected(4);
+  command.add_flag("--json", o.json, "Print one JSON object instead of lines of text");
+}
 
 int diff_command(const DiffOptions& o, Environment& env) {
   try {

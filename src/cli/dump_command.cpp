@@ -1,9 +1,11 @@
 // scenario-builder dump FILE [--json]: prints every record of a compiled file;
 // a route file for people, with its filters, unless --raw.
+#include <CLI/CLI.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "cli/command_io.h"
 #include "cli/commands.h"
 #include "compiler/cell_kinds.h"
 #include "platform/file_system.h"
@@ -15,98 +17,120 @@ namespace {
 
 constexpr const char* kPrefix = "scenario-builder dump: ";
 
-bool read_bytes(const std::string& path, Environment& a, std::string* bytes) {
-  try {
-    *bytes = a.files.read(path);
-    return true;
-  } catch (const FileError& e) {
-    a.err << kPrefix << "cannot read " << e.path() << ": " << e.reason() << "\n";
-    return false;
-  }
+void print(const std::string& text, Environment& env) {
+  env.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  env.out.flush();
 }
 
-// The readable route: the cells cut by the filters, the texts of signs and
-// stations from the item file beside the route file when it is there.
-int dump_route(const DumpOptions& o, const std::string& bytes, Environment& a) {
+// The cells the options select; nothing after a message when --kind names no
+// kind.
+std::optional<CellFilter> cell_filter(const DumpOptions& o, Environment& env) {
   CellFilter filter;
   if (o.kind) {
     filter.kind = kind_named(*o.kind);
     if (!filter.kind) {
-      a.err << kPrefix << "--kind " << *o.kind << ": no such kind; the kinds are";
-      for (const CellKindInfo& k : cell_kind_table()) a.err << " \"" << k.name << "\"";
-      a.err << ", or a number\n";
-      return exit_status::kUsage;
+      env.err << kPrefix << "--kind " << *o.kind << ": no such kind; the kinds are";
+      for (const CellKindInfo& k : cell_kind_table()) env.err << " \"" << k.name << "\"";
+      env.err << ", or a number\n";
+      return std::nullopt;
     }
   }
   if (o.from_km) filter.from = *o.from_km * 1000;
   if (o.to_km) filter.to = *o.to_km * 1000;
   filter.changes = o.changes;
+  return filter;
+}
 
+// The item file beside a route file, decoded when it is there. False after a
+// message when it is there but cannot be read or is refused.
+bool read_items_beside(const std::string& route_file, Environment& env,
+                       std::optional<std::array<oggetto, kItemCount>>* oggetti) {
+  const std::optional<CompanionFiles> companions = companion_files(route_file);
+  if (!companions || !env.files.exists(companions->item_file)) return true;
+  const std::optional<std::string> bytes = read_or_report(companions->item_file, env, kPrefix);
+  if (!bytes) return false;
+  FormatError error;
+  oggetti->emplace();
+  if (!decode_items(*bytes, &**oggetti, &error)) {
+    report_refusal(companions->item_file, CompiledFileKind::kItems, error, env, kPrefix);
+    return false;
+  }
+  return true;
+}
+
+// The readable route: the cells cut by the filters, the texts of signs and
+// stations from the item file beside the route file when it is there.
+int dump_route(const DumpOptions& o, const std::string& bytes, Environment& env) {
+  const std::optional<CellFilter> filter = cell_filter(o, env);
+  if (!filter) return exit_status::kUsage;
   std::vector<cella> percorso;
   FormatError error;
   if (!decode_route_file(bytes, &percorso, &error)) {
-    a.err << kPrefix << refusal_message(o.file, CompiledFileKind::kRoute, error) << "\n";
+    report_refusal(o.file, CompiledFileKind::kRoute, error, env, kPrefix);
     return exit_status::kScenarioErrors;
   }
-  std::array<oggetto, kItemCount> oggetti{};
-  bool have_items = false;
-  const std::optional<CompanionFiles> companions = companion_files(o.file);
-  if (companions && a.files.exists(companions->item_file)) {
-    std::string item_bytes;
-    if (!read_bytes(companions->item_file, a, &item_bytes)) return exit_status::kScenarioErrors;
-    if (!decode_items(item_bytes, &oggetti, &error)) {
-      a.err << kPrefix << refusal_message(companions->item_file, CompiledFileKind::kItems, error)
-            << "\n";
-      return exit_status::kScenarioErrors;
-    }
-    have_items = true;
+  std::optional<std::array<oggetto, kItemCount>> oggetti;
+  if (!read_items_beside(o.file, env, &oggetti)) return exit_status::kScenarioErrors;
+  const std::array<oggetto, kItemCount>* items = oggetti ? &*oggetti : nullptr;
+  print(o.json ? readable_route_json(percorso, items, *filter)
+               : readable_route_table(percorso, items, *filter),
+        env);
+  return exit_status::kOk;
+}
+
+// Any compiled file as its bare records.
+int dump_records(const DumpOptions& o, CompiledFileKind kind, const std::string& bytes,
+                 Environment& env) {
+  std::string text;
+  FormatError error;
+  std::vector<cella> unused;
+  // A route file of no cells is no route file, though the records it has
+  // are none too many.
+  if ((kind == CompiledFileKind::kRoute && bytes.empty() &&
+       !decode_route_file(bytes, &unused, &error)) ||
+      !describe_file(kind, bytes, o.json, &text, &error)) {
+    report_refusal(o.file, kind, error, env, kPrefix);
+    return exit_status::kScenarioErrors;
   }
-  const std::array<oggetto, kItemCount>* items = have_items ? &oggetti : nullptr;
-  const std::string text = o.json ? readable_route_json(percorso, items, filter)
-                                  : readable_route_table(percorso, items, filter);
-  a.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  a.out.flush();
+  print(text, env);
   return exit_status::kOk;
 }
 
 }  // namespace
 
-int dump_command(const DumpOptions& o, Environment& a) {
+void add_dump_options(CLI::App& command, DumpOptions& o) {
+  command.add_option("FILE", o.file, "The compiled file")->required();
+  command.add_flag("--json", o.json, "Print JSON instead of a table");
+  command.add_flag("--raw", o.raw,
+                   "A route file as its bare records, without kilometres, kinds and units");
+  command.add_option("--kind", o.kind,
+                     "Only the cells of this kind (its name, as \"signal\", or its number)");
+  command.add_option("--from", o.from_km, "Only the cells from this kilometre on");
+  command.add_option("--to", o.to_km, "Only the cells up to this kilometre");
+  command.add_flag("--changes", o.changes, "Only the cells where something starts or changes");
+}
+
+int dump_command(const DumpOptions& o, Environment& env) {
   const std::optional<CompiledFileKind> kind = compiled_file_kind(o.file);
   if (!kind) {
-    a.err << kPrefix << o.file
-          << ": not the name of a compiled file\n"
-             "The kind of file is told by its name: ID_linea.dat (track plan), ID_NUM.sim "
-             "(item file), ID_NUM.dat (route file).\n"
-             "Usage: scenario-builder dump FILE [--json]\n";
+    refuse_file_name(o.file, "a compiled file",
+                     "The kind of file is told by its name: ID_linea.dat (track plan), ID_NUM.sim "
+                     "(item file), ID_NUM.dat (route file).",
+                     "scenario-builder dump FILE [--json]", env, kPrefix);
     return exit_status::kUsage;
   }
   const bool filtered = o.kind || o.from_km || o.to_km || o.changes;
   if (filtered && (*kind != CompiledFileKind::kRoute || o.raw)) {
-    a.err << kPrefix
-          << "--kind, --from, --to and --changes select cells of a route file read for people; "
-             "they do not apply to "
-          << (o.raw ? "--raw" : describe_kind(*kind)) << "\n";
+    env.err << kPrefix
+            << "--kind, --from, --to and --changes select cells of a route file read for people; "
+               "they do not apply to "
+            << (o.raw ? "--raw" : describe_kind(*kind)) << "\n";
     return exit_status::kUsage;
   }
-  std::string bytes;
-  if (!read_bytes(o.file, a, &bytes)) return exit_status::kScenarioErrors;
-  if (*kind == CompiledFileKind::kRoute && !o.raw) return dump_route(o, bytes, a);
-  std::string text;
-  FormatError error;
-  std::vector<cella> unused;
-  if (*kind == CompiledFileKind::kRoute && bytes.empty() &&
-      !decode_route_file(bytes, &unused, &error)) {
-    a.err << kPrefix << refusal_message(o.file, *kind, error) << "\n";
-    return exit_status::kScenarioErrors;
-  }
-  if (!describe_file(*kind, bytes, o.json, &text, &error)) {
-    a.err << kPrefix << refusal_message(o.file, *kind, error) << "\n";
-    return exit_status::kScenarioErrors;
-  }
-  a.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  a.out.flush();
-  return exit_status::kOk;
+  const std::optional<std::string> bytes = read_or_report(o.file, env, kPrefix);
+  if (!bytes) return exit_status::kScenarioErrors;
+  if (*kind == CompiledFileKind::kRoute && !o.raw) return dump_route(o, *bytes, env);
+  return dump_records(o, *kind, *bytes, env);
 }
 
 }  // namespace sb

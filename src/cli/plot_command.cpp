@@ -1,12 +1,14 @@
 // scenario-builder plot ROUTE.dat -o FILE.svg [--from KM] [--to KM]: draws a
 // compiled scenario, or a stretch of it, from its route file and the item
 // file and track plan beside it.
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 
+#include "cli/command_io.h"
 #include "cli/commands.h"
 #include "compiler/compiled_files.h"
 #include "platform/file_system.h"
@@ -21,19 +23,55 @@ namespace {
 
 constexpr const char* kPrefix = "scenario-builder plot: ";
 
-// Reads a file; on failure reports it and returns nothing.
-std::optional<std::string> read_file(const std::string& path, Environment& env) {
-  try {
-    return env.files.read(path);
-  } catch (const FileError& e) {
-    env.err << kPrefix << "cannot read " << e.path() << ": " << e.reason() << "\n";
-    return std::nullopt;
-  }
+// Whether a file name ends in ".png", in any case.
+bool ends_with_png(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string suffix = name.substr(name.size() - 4);
+  for (char& c : suffix) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return suffix == ".png";
 }
 
-void report_refusal(const std::string& path, CompiledFileKind kind, const FormatError& e,
-                    Environment& env) {
-  env.err << kPrefix << refusal_message(path, kind, e) << "\n";
+// The route and the item file, decoded into `d`; false after a message when
+// one cannot be read or is refused.
+bool read_route_and_items(const std::string& route_file, const CompanionFiles& companions,
+                          Environment& env, PlotData* d) {
+  FormatError fault;
+  const std::optional<std::string> route_bytes = read_or_report(route_file, env, kPrefix);
+  if (!route_bytes) return false;
+  if (!decode_route_file(*route_bytes, &d->percorso, &fault)) {
+    report_refusal(route_file, CompiledFileKind::kRoute, fault, env, kPrefix);
+    return false;
+  }
+  const std::optional<std::string> item_bytes = read_or_report(companions.item_file, env, kPrefix);
+  if (!item_bytes) return false;
+  if (!decode_items(*item_bytes, &d->oggetti, &fault)) {
+    report_refusal(companions.item_file, CompiledFileKind::kItems, fault, env, kPrefix);
+    return false;
+  }
+  return true;
+}
+
+// The track plan is optional: a scenario compiled without it still has a
+// profile worth seeing. A track plan that is there but damaged is refused
+// like any other file: false after a message.
+bool read_track_plan(const CompanionFiles& companions, Environment& env, PlotData* d) {
+  if (!env.files.exists(companions.track_plan_file)) {
+    d->plan_note =
+        "No track plan: " + companions.track_plan_file + " was not found beside the route file.";
+    env.err << kPrefix << "no track plan " << companions.track_plan_file
+            << ": the picture has no plan of the line\n";
+    return true;
+  }
+  const std::optional<std::string> bytes = read_or_report(companions.track_plan_file, env, kPrefix);
+  if (!bytes) return false;
+  LinePlan plan;
+  FormatError fault;
+  if (!decode_track_plan(*bytes, &plan.x, &plan.y, &fault)) {
+    report_refusal(companions.track_plan_file, CompiledFileKind::kTrackPlan, fault, env, kPrefix);
+    return false;
+  }
+  d->plan = std::move(plan);
+  return true;
 }
 
 }  // namespace
@@ -73,14 +111,16 @@ std::string stretch_fault(const PlotOptions& o, std::optional<double> line_km) {
   return "";
 }
 
+void add_plot_options(CLI::App& command, PlotOptions& o) {
+  command.add_option("ROUTE", o.route_file, "The compiled route file (ID_NUM.dat)")->required();
+  command.add_option("-o,--output", o.output, "The SVG file to write; - for standard output")
+      ->required();
+  command.add_option("--from", o.from_km, "Draw the line from this kilometre on");
+  command.add_option("--to", o.to_km, "Draw the line up to this kilometre");
+}
+
 int plot_command(const PlotOptions& o, Environment& env) {
   // The plot writes SVG only; a picture file is made from it by a converter.
-  const auto ends_with_png = [](const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string suffix = name.substr(name.size() - 4);
-    for (char& c : suffix) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return suffix == ".png";
-  };
   if (ends_with_png(o.output)) {
     env.err << kPrefix << o.output
             << ": the plot is written as SVG only, never as PNG; write an .svg file and convert "
@@ -94,29 +134,17 @@ int plot_command(const PlotOptions& o, Environment& env) {
   }
   const std::optional<CompanionFiles> companions = companion_files(o.route_file);
   if (!companions) {
-    env.err << kPrefix << o.route_file
-            << ": not the name of a route file\n"
-               "The route file is named ID_NUM.dat; its item file ID_NUM.sim and its track plan "
-               "ID_linea.dat are read from the same directory.\n"
-               "Usage: scenario-builder plot ROUTE.dat -o FILE.svg [--from KM] [--to KM]\n";
+    refuse_file_name(o.route_file, "a route file",
+                     "The route file is named ID_NUM.dat; its item file ID_NUM.sim and its track "
+                     "plan ID_linea.dat are read from the same directory.",
+                     "scenario-builder plot ROUTE.dat -o FILE.svg [--from KM] [--to KM]", env,
+                     kPrefix);
     return exit_status::kUsage;
   }
 
   PlotData d;
-  FormatError fault;
-  const std::optional<std::string> route_bytes = read_file(o.route_file, env);
-  if (!route_bytes) return exit_status::kScenarioErrors;
-  if (!decode_route_file(*route_bytes, &d.percorso, &fault)) {
-    report_refusal(o.route_file, CompiledFileKind::kRoute, fault, env);
+  if (!read_route_and_items(o.route_file, *companions, env, &d))
     return exit_status::kScenarioErrors;
-  }
-  const std::optional<std::string> item_bytes = read_file(companions->item_file, env);
-  if (!item_bytes) return exit_status::kScenarioErrors;
-  if (!decode_items(*item_bytes, &d.oggetti, &fault)) {
-    report_refusal(companions->item_file, CompiledFileKind::kItems, fault, env);
-    return exit_status::kScenarioErrors;
-  }
-
   const double line_end = plot_line_end(d);
   if (const std::string fault = stretch_fault(o, line_end / 1000); !fault.empty()) {
     env.err << kPrefix << o.route_file << ": " << fault << "\n";
@@ -124,38 +152,8 @@ int plot_command(const PlotOptions& o, Environment& env) {
   }
   if (o.from_km) d.from = *o.from_km * 1000;
   if (o.to_km) d.to = *o.to_km * 1000;
-
-  // The track plan is optional: a scenario compiled without it still has a
-  // profile worth seeing. A track plan that is there but damaged is refused
-  // like any other file.
-  if (env.files.exists(companions->track_plan_file)) {
-    const std::optional<std::string> track_plan_bytes = read_file(companions->track_plan_file, env);
-    if (!track_plan_bytes) return exit_status::kScenarioErrors;
-    LinePlan plan;
-    if (!decode_track_plan(*track_plan_bytes, &plan.x, &plan.y, &fault)) {
-      report_refusal(companions->track_plan_file, CompiledFileKind::kTrackPlan, fault, env);
-      return exit_status::kScenarioErrors;
-    }
-    d.plan = std::move(plan);
-  } else {
-    d.plan_note =
-        "No track plan: " + companions->track_plan_file + " was not found beside the route file.";
-    env.err << kPrefix << "no track plan " << companions->track_plan_file
-            << ": the picture has no plan of the line\n";
-  }
-
-  if (o.output == "-") {
-    const std::string svg = draw_scenario(d);
-    env.out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
-    env.out.flush();
-    return exit_status::kOk;
-  }
-  try {
-    env.files.write(o.output, draw_scenario(d));
-  } catch (const FileError& e) {
-    env.err << kPrefix << "cannot write " << e.path() << ": " << e.reason() << "\n";
-    return exit_status::kScenarioErrors;
-  }
+  if (!read_track_plan(*companions, env, &d)) return exit_status::kScenarioErrors;
+  if (!write_output(o.output, draw_scenario(d), env, kPrefix)) return exit_status::kScenarioErrors;
   return exit_status::kOk;
 }
 

@@ -1,10 +1,12 @@
+// The command line of the authors' tools, built from one table of
+// subcommands: each row names a subcommand, gives its line of help, adds its
+// options and runs it. A subcommand's options and code are in its own file.
 #include <CLI/CLI.hpp>
 #include <iostream>
-#include <map>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/shell_completion.h"
 
 #ifndef SCENARIO_BUILDER_VERSION
 #define SCENARIO_BUILDER_VERSION "0.0.0"
@@ -21,7 +23,100 @@
 
 namespace sb {
 
-int run_tool(int argc, const char* const* argv, Environment& a) {
+namespace {
+
+// The options of every subcommand, as the command line is parsed into them;
+// only those of the subcommand named are read.
+struct ToolOptions {
+  SourcesOptions sources;
+  CheckOptions check;
+  CompileOptions compile;
+  DumpOptions dump;
+  DiffOptions diff;
+  DecompileOptions decompile;
+  PlotOptions plot;
+  ViewOptions view;
+  CompletionOptions completion;
+};
+
+struct Subcommand {
+  const char* name;
+  const char* help;  // its line in --help
+  void (*add_options)(CLI::App& command, ToolOptions& options);
+  int (*run)(const ToolOptions& options, Environment& env);
+};
+
+// The subcommands, in the order of --help and of the shell completion.
+const Subcommand kSubcommands[] = {
+    {"sources", "Write the built-in line and train sources, as a starting point for authors",
+     [](CLI::App& c, ToolOptions& o) { add_sources_options(c, o.sources); },
+     [](const ToolOptions& o, Environment& env) { return sources_command(o.sources, env); }},
+    {"check", "Report every error and warning of a line source and a train source; writes nothing",
+     [](CLI::App& c, ToolOptions& o) { add_check_options(c, o.check); },
+     [](const ToolOptions& o, Environment& env) { return check_command(o.check, env); }},
+    {"compile", "Compile a line source and a train source into the three compiled files",
+     [](CLI::App& c, ToolOptions& o) { add_compile_options(c, o.compile); },
+     [](const ToolOptions& o, Environment& env) { return compile_command(o.compile, env); }},
+    {"dump", "Decode a compiled file (route .dat, item .sim or track plan _linea.dat)",
+     [](CLI::App& c, ToolOptions& o) { add_dump_options(c, o.dump); },
+     [](const ToolOptions& o, Environment& env) { return dump_command(o.dump, env); }},
+    {"diff",
+     "Say what changed between two compiled scenarios (exit status 0 same, 1 different, 2 or "
+     "more on trouble)",
+     [](CLI::App& c, ToolOptions& o) { add_diff_options(c, o.diff); },
+     [](const ToolOptions& o, Environment& env) { return diff_command(o.diff, env); }},
+    {"decompile",
+     "Write the line and train sources of a compiled scenario, and check that they compile to "
+     "the same bytes (exit status 0 same, 1 different, 2 or more on trouble)",
+     [](CLI::App& c, ToolOptions& o) { add_decompile_options(c, o.decompile); },
+     [](const ToolOptions& o, Environment& env) { return decompile_command(o.decompile, env); }},
+    {"plot",
+     "Draw a compiled scenario: the plan of the line, its profile and the time-distance graph, "
+     "as SVG",
+     [](CLI::App& c, ToolOptions& o) { add_plot_options(c, o.plot); },
+     [](const ToolOptions& o, Environment& env) { return plot_command(o.plot, env); }},
+    {"view",
+     "Write a compiled scenario as one self-contained HTML page: plan, profile and timetable "
+     "graph, with zoom, tooltips and a station search",
+     [](CLI::App& c, ToolOptions& o) { add_view_options(c, o.view); },
+     [](const ToolOptions& o, Environment& env) { return view_command(o.view, env); }},
+    {"completion", "Print the shell completion script for scenario-builder (bash)",
+     [](CLI::App& c, ToolOptions& o) { add_completion_options(c, o.completion); },
+     [](const ToolOptions& o, Environment& env) { return completion_command(o.completion, env); }},
+    {"lsp", "Serve the Language Server Protocol on standard input and output, for editors",
+     [](CLI::App&, ToolOptions&) {},  // no options
+     [](const ToolOptions&, Environment& env) { return lsp_command(std::cin, env); }},
+};
+
+// Parses the command line into the options. A request for help or for the
+// version is answered, and a command line that does not parse is refused
+// with the help of its subcommand: both give the exit status. Nothing when
+// a subcommand is to run.
+std::optional<int> parse(CLI::App& app, int argc, const char* const* argv, Environment& env) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    env.out << app.help();
+    return exit_status::kOk;
+  } catch (const CLI::CallForAllHelp&) {
+    env.out << app.help("", CLI::AppFormatMode::All);
+    return exit_status::kOk;
+  } catch (const CLI::CallForVersion&) {
+    env.out << app.version() << "\n";
+    return exit_status::kOk;
+  } catch (const CLI::ParseError& e) {
+    env.err << "scenario-builder: " << e.what() << "\n";
+    const CLI::App* sub = nullptr;
+    for (const CLI::App* s : app.get_subcommands()) sub = s;
+    env.err << (sub != nullptr ? sub->help() : app.help());
+    return exit_status::kUsage;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int run_tool(int argc, const char* const* argv, Environment& env) {
   CLI::App app{
       "Builds a scenario for the train-driving simulator.\n"
       "With no arguments: the one-shot run, which writes the built-in scenario next to the "
@@ -32,160 +127,15 @@ int run_tool(int argc, const char* const* argv, Environment& a) {
   app.set_help_all_flag("--help-all", "Print the help of every subcommand and exit");
   app.require_subcommand(1);
 
-  SourcesOptions sources;
-  auto* cmd_sources = app.add_subcommand(
-      "sources", "Write the built-in line and train sources, as a starting point for authors");
-  cmd_sources->add_option("-o,--output", sources.directory, "Directory to write into")
-      ->capture_default_str();
-  cmd_sources->add_flag("--force", sources.force, "Overwrite sources that are already there");
+  ToolOptions options;
+  for (const Subcommand& s : kSubcommands)
+    s.add_options(*app.add_subcommand(s.name, s.help), options);
 
-  // The options of check and compile: the two sources, their identity, the
-  // report and the warnings.
-  bool json = false;
-  const std::map<std::string, ReportFormat> formats = {{"text", ReportFormat::kText},
-                                                       {"json", ReportFormat::kJson},
-                                                       {"sarif", ReportFormat::kSarif}};
-  const auto add_source_options = [&](CLI::App* cmd, SourceOptions& o) {
-    cmd->add_option("LINE", o.line_source, "The line source (ID_linea.txt)")->required();
-    cmd->add_option("TRAIN", o.train_source, "The train source (ID_NUM-.txt)")->required();
-    cmd->add_option("--scenario", o.scenario,
-                    "Scenario identifier (default: from the line source's name)");
-    cmd->add_option("--train", o.train_number,
-                    "Train number (default: from the train source's name)");
-    cmd->add_option("--format", o.format,
-                    "How to report: text (on standard error), json or sarif (on standard output)")
-        ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
-    cmd->add_flag("--json", json, "The same as --format json");
-    cmd->add_option("-W", o.warning_flags,
-                    "-Wno-NAME silences the warning NAME (see docs/error-codes.md)")
-        ->allow_extra_args(false);
-    cmd->add_flag("--werror", o.werror, "Count warnings as errors");
-  };
-
-  CheckOptions check;
-  auto* cmd_check = app.add_subcommand(
-      "check",
-      "Report every error and warning of a line source and a train source; writes nothing");
-  add_source_options(cmd_check, check);
-
-  CompileOptions compile;
-  auto* cmd_compile = app.add_subcommand(
-      "compile", "Compile a line source and a train source into the three compiled files");
-  add_source_options(cmd_compile, compile);
-  cmd_compile->add_option("-o,--output", compile.directory, "Directory to write into")
-      ->capture_default_str();
-  cmd_compile->add_flag("--no-track-plan", compile.no_track_plan,
-                        "Do not build or write the track plan (ID_linea.dat)");
-  cmd_compile->add_flag("--write-on-error", compile.write_on_error,
-                        "Write the compiled files even when the sources have errors, as the "
-                        "rules make them");
-
-  DumpOptions dump;
-  auto* cmd_dump = app.add_subcommand(
-      "dump", "Decode a compiled file (route .dat, item .sim or track plan _linea.dat)");
-  cmd_dump->add_option("FILE", dump.file, "The compiled file")->required();
-  cmd_dump->add_flag("--json", dump.json, "Print JSON instead of a table");
-  cmd_dump->add_flag("--raw", dump.raw,
-                     "A route file as its bare records, without kilometres, kinds and units");
-  cmd_dump->add_option("--kind", dump.kind,
-                       "Only the cells of this kind (its name, as \"signal\", or its number)");
-  cmd_dump->add_option("--from", dump.from_km, "Only the cells from this kilometre on");
-  cmd_dump->add_option("--to", dump.to_km, "Only the cells up to this kilometre");
-  cmd_dump->add_flag("--changes", dump.changes, "Only the cells where something starts or changes");
-
-  DiffOptions diff;
-  auto* cmd_diff = app.add_subcommand(
-      "diff",
-      "Say what changed between two compiled scenarios (exit status 0 same, 1 different, 2 or "
-      "more on trouble)");
-  cmd_diff->add_option("A", diff.a, "The first scenario: its folder or its route file");
-  cmd_diff->add_option("B", diff.b, "The second scenario: its folder or its route file");
-  cmd_diff
-      ->add_option("--sources", diff.sources,
-                   "Compile two pairs of sources in memory instead: LINE_A TRAIN_A LINE_B "
-                   "TRAIN_B")
-      ->expected(4);
-  cmd_diff->add_flag("--json", diff.json, "Print one JSON object instead of lines of text");
-
-  DecompileOptions decompile;
-  auto* cmd_decompile = app.add_subcommand(
-      "decompile",
-      "Write the line and train sources of a compiled scenario, and check that they compile to "
-      "the same bytes (exit status 0 same, 1 different, 2 or more on trouble)");
-  cmd_decompile
-      ->add_option("INPUT", decompile.input,
-                   "The compiled scenario: its folder or its route file (ID_NUM.dat)")
-      ->required();
-  cmd_decompile->add_option("-o,--output", decompile.directory, "Directory to write into")
-      ->capture_default_str();
-  cmd_decompile->add_flag("--force", decompile.force, "Overwrite sources that are already there");
-  cmd_decompile->add_flag("--check", decompile.check,
-                          "Only compile the sources in memory and compare; write nothing");
-
-  PlotOptions plot;
-  auto* cmd_plot = app.add_subcommand("plot",
-                                      "Draw a compiled scenario: the plan of the line, its profile "
-                                      "and the time-distance graph, as SVG");
-  cmd_plot->add_option("ROUTE", plot.route_file, "The compiled route file (ID_NUM.dat)")
-      ->required();
-  cmd_plot->add_option("-o,--output", plot.output, "The SVG file to write; - for standard output")
-      ->required();
-  cmd_plot->add_option("--from", plot.from_km, "Draw the line from this kilometre on");
-  cmd_plot->add_option("--to", plot.to_km, "Draw the line up to this kilometre");
-
-  ViewOptions view;
-  auto* cmd_view = app.add_subcommand(
-      "view",
-      "Write a compiled scenario as one self-contained HTML page: plan, profile and timetable "
-      "graph, with zoom, tooltips and a station search");
-  cmd_view->add_option("SCENARIO", view.scenario, "The scenario: its folder or its route file")
-      ->required();
-  cmd_view->add_option("-o,--output", view.output, "The HTML file to write; - for standard output")
-      ->required();
-
-  std::string completion_shell;
-  auto* cmd_completion = app.add_subcommand(
-      "completion", "Print the shell completion script for scenario-builder (bash)");
-  cmd_completion->add_option("SHELL", completion_shell, "The shell")
-      ->required()
-      ->check(CLI::IsMember({"bash"}));
-
-  auto* cmd_lsp = app.add_subcommand(
-      "lsp", "Serve the Language Server Protocol on standard input and output, for editors");
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    a.out << app.help();
-    return exit_status::kOk;
-  } catch (const CLI::CallForAllHelp&) {
-    a.out << app.help("", CLI::AppFormatMode::All);
-    return exit_status::kOk;
-  } catch (const CLI::CallForVersion&) {
-    a.out << app.version() << "\n";
-    return exit_status::kOk;
-  } catch (const CLI::ParseError& e) {
-    a.err << "scenario-builder: " << e.what() << "\n";
-    const CLI::App* sub = nullptr;
-    for (const CLI::App* s : app.get_subcommands()) sub = s;
-    a.err << (sub != nullptr ? sub->help() : app.help());
-    return exit_status::kUsage;
+  if (const std::optional<int> answered = parse(app, argc, argv, env)) return *answered;
+  for (const Subcommand& s : kSubcommands) {
+    if (app.got_subcommand(s.name)) return s.run(options, env);
   }
-
-  if (json) check.format = compile.format = ReportFormat::kJson;
-  if (cmd_sources->parsed()) return sources_command(sources, a);
-  if (cmd_check->parsed()) return check_command(check, a);
-  if (cmd_compile->parsed()) return compile_command(compile, a);
-  if (cmd_dump->parsed()) return dump_command(dump, a);
-  if (cmd_lsp->parsed()) return lsp_command(std::cin, a);
-  if (cmd_diff->parsed()) return diff_command(diff, a);
-  if (cmd_decompile->parsed()) return decompile_command(decompile, a);
-  if (cmd_view->parsed()) return view_command(view, a);
-  if (cmd_completion->parsed()) {
-    a.out << bash_completion(app);
-    return exit_status::kOk;
-  }
-  return plot_command(plot, a);
+  return exit_status::kUsage;  // not reached: the parse requires one subcommand
 }
 
 }  // namespace sb

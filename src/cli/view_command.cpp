@@ -1,13 +1,14 @@
 // scenario-builder view DIR|ROUTE.dat -o FILE.html: the viewer of a compiled
 // scenario, one self-contained HTML page.
+#include <CLI/CLI.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 
+#include "cli/command_io.h"
 #include "cli/commands.h"
 #include "compiler/compiled_files.h"
-#include "platform/file_system.h"
 #include "readback/compiled_scenario.h"
 #include "sources/file_names.h"
 #include "views/dump.h"
@@ -26,6 +27,13 @@ std::string file_name(const std::string& path) {
 }
 
 }  // namespace
+
+void add_view_options(CLI::App& command, ViewOptions& o) {
+  command.add_option("SCENARIO", o.scenario, "The scenario: its folder or its route file")
+      ->required();
+  command.add_option("-o,--output", o.output, "The HTML file to write; - for standard output")
+      ->required();
+}
 
 int view_command(const ViewOptions& o, Environment& env) {
   ViewData d;
@@ -64,18 +72,7 @@ int view_command(const ViewOptions& o, Environment& env) {
     return exit_status::kScenarioErrors;
   }
 
-  const std::string page = view_page(d);
-  if (o.output == "-") {
-    env.out.write(page.data(), static_cast<std::streamsize>(page.size()));
-    env.out.flush();
-    return exit_status::kOk;
-  }
-  try {
-    env.files.write(o.output, page);
-  } catch (const FileError& e) {
-    env.err << kPrefix << "cannot write " << e.path() << ": " << e.reason() << "\n";
-    return exit_status::kFileFailure;
-  }
+  if (!write_output(o.output, view_page(d), env, kPrefix)) return exit_status::kFileFailure;
   return exit_status::kOk;
 }
 

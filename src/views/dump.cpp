@@ -37,10 +37,11 @@ bool is_control(char32_t c) {
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
-// A text for the table: quoted, with \" \\ and \xNN for the controls, so that
-// spaces, quotes and empty texts stay visible.
-std::string table_text(std::string_view text) {
-  std::string s = "\"";
+// A Windows-1252 text in UTF-8 between quotes, with \" and \\ escaped and
+// each control as `control_escape` and its two hex digits, so that spaces,
+// quotes and empty texts stay visible.
+void put_quoted_text(std::string& s, std::string_view text, const char* control_escape) {
+  s.push_back('"');
   for (const char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
     const char32_t c = cp1252_code_point(b);
@@ -48,7 +49,8 @@ std::string table_text(std::string_view text) {
       s.push_back('\\');
       s.push_back(static_cast<char>(c));
     } else if (is_control(c)) {
-      s += "\\x";
+      // A control's code point is its byte.
+      s += control_escape;
       s.push_back(kHexDigits[b >> 4]);
       s.push_back(kHexDigits[b & 15]);
     } else {
@@ -56,26 +58,18 @@ std::string table_text(std::string_view text) {
     }
   }
   s.push_back('"');
+}
+
+// A text for the table: \xNN for the controls.
+std::string table_text(std::string_view text) {
+  std::string s;
+  put_quoted_text(s, text, "\\x");
   return s;
 }
 
 // A text as a JSON string, in UTF-8.
 void put_json_text(std::string& s, std::string_view text) {
-  s.push_back('"');
-  for (const char ch : text) {
-    const char32_t c = cp1252_code_point(static_cast<unsigned char>(ch));
-    if (c == '"' || c == '\\') {
-      s.push_back('\\');
-      s.push_back(static_cast<char>(c));
-    } else if (is_control(c)) {
-      s += "\\u00";
-      s.push_back(kHexDigits[c >> 4]);
-      s.push_back(kHexDigits[c & 15]);
-    } else {
-      append_utf8(s, c);
-    }
-  }
-  s.push_back('"');
+  put_quoted_text(s, text, "\\u00");
 }
 
 // A UTF-8 text as a JSON string.
@@ -241,6 +235,28 @@ void put_key(std::string& s, std::string_view name) {
   s += "\": ";
 }
 
+// The start of a cell's JSON record: its index and its fields, unclosed.
+void open_cell_record(std::string& s, std::size_t i, const cella& c) {
+  s += "{\"cella\": ";
+  put_integer(s, i);
+  visit_fields(c, [&](std::string_view name, auto v) {
+    put_key(s, name);
+    put_integer(s, v);
+  });
+}
+
+// A track plan value in JSON, its tag under `type_key`: "tipo_x": "intero",
+// "x": 12.
+void put_track_value(std::string& s, std::string_view type_key, std::string_view key,
+                     const TrackValue& v) {
+  put_key(s, type_key);
+  s += '"';
+  s += type_name(v.type);
+  s += '"';
+  put_key(s, key);
+  put_json_value(s, v);
+}
+
 // The table of the cells for which `keep(i)` holds.
 template <typename Keep>
 std::string cell_table(const std::vector<cella>& percorso, std::size_t rows, Keep keep) {
@@ -318,12 +334,7 @@ std::string route_json(const std::vector<cella>& percorso) {
   open_json(s, "route");
   for (std::size_t i = 0; i < percorso.size(); ++i) {
     separate_record(s, i);
-    s += "{\"cella\": ";
-    put_integer(s, i);
-    visit_fields(percorso[i], [&](std::string_view name, auto v) {
-      put_key(s, name);
-      put_integer(s, v);
-    });
+    open_cell_record(s, i, percorso[i]);
     s += "}";
   }
   close_json(s, percorso.empty());
@@ -362,18 +373,8 @@ std::string track_plan_json(const std::vector<TrackValue>& x, const std::vector<
     separate_record(s, m);
     s += "{\"metro\": ";
     put_integer(s, m);
-    put_key(s, "tipo_x");
-    s += '"';
-    s += type_name(x[m].type);
-    s += '"';
-    put_key(s, "x");
-    put_json_value(s, x[m]);
-    put_key(s, "tipo_y");
-    s += '"';
-    s += type_name(y[m].type);
-    s += '"';
-    put_key(s, "y");
-    put_json_value(s, y[m]);
+    put_track_value(s, "tipo_x", "x", x[m]);
+    put_track_value(s, "tipo_y", "y", y[m]);
     s += "}";
   }
   close_json(s, n == 0);
@@ -391,6 +392,24 @@ std::string values_text(const std::vector<DecodedValue>& values) {
     s += v.text;
   }
   return s;
+}
+
+// The decoded values of an element as one JSON object, by their names.
+void put_values_json(std::string& s, const std::vector<DecodedValue>& values) {
+  s += "{";
+  const char* separator = "";
+  for (const DecodedValue& v : values) {
+    s += separator;
+    separator = ", ";
+    put_json_utf8(s, v.name);
+    s += ": ";
+    if (v.is_text) {
+      put_json_utf8(s, v.json_text);
+    } else {
+      put_json_double(s, v.number);
+    }
+  }
+  s += "}";
 }
 
 std::string kind_name(Byte genere) {
@@ -434,12 +453,7 @@ std::string readable_route_json(const std::vector<cella>& percorso,
     if (!filter.keeps(percorso, i)) continue;
     const cella& c = percorso[i];
     separate_record(s, n++);
-    s += "{\"cella\": ";
-    put_integer(s, i);
-    visit_fields(c, [&](std::string_view name, auto v) {
-      put_key(s, name);
-      put_integer(s, v);
-    });
+    open_cell_record(s, i, c);
     const double metre = cell_metre(c, i);
     put_key(s, "metre");
     put_json_double(s, metre);
@@ -451,20 +465,9 @@ std::string readable_route_json(const std::vector<cella>& percorso,
     put_integer(s, speed_limit_kmh(c));
     put_key(s, "gradient_per_mille");
     put_integer(s, gradient_per_mille(c));
-    s += ", \"values\": {";
-    const char* separator = "";
-    for (const DecodedValue& v : element_values(c, oggetti)) {
-      s += separator;
-      separator = ", ";
-      put_json_utf8(s, v.name);
-      s += ": ";
-      if (v.is_text) {
-        put_json_utf8(s, v.json_text);
-      } else {
-        put_json_double(s, v.number);
-      }
-    }
-    s += "}}";
+    put_key(s, "values");
+    put_values_json(s, element_values(c, oggetti));
+    s += "}";
   }
   close_json(s, n == 0);
   return s;

@@ -1,3 +1,6 @@
+// The dump of compiled files: the kinds told by the names, texts and numbers,
+// the aligned tables, the JSON that reads back field for field, the refused
+// files, the route for people with its filters, and the table of changes.
 #include "views/dump.h"
 
 #include <gmock/gmock.h>
@@ -12,11 +15,13 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
-#include "cli/commands.h"
+#include "compiler/cell_kinds.h"
 #include "compiler/compiled_files.h"
-#include "support/memory_file_system.h"
+#include "compiler/route_model.h"
+#include "support/compiled_samples.h"
 #include "support/track_steps.h"
 
 namespace sb {
@@ -25,39 +30,12 @@ namespace {
 using nlohmann::json;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::ReadableScenario;
+using testing::small_items;
+using testing::small_route;
+using testing::small_track_plan;
 using ::testing::StartsWith;
-
-// ---- Fixtures: small models serialised in memory ----
-
-std::vector<cella> small_route() {
-  std::vector<cella> p(3);
-  p[0] = {kFree, 0, 0, 0, 0, 0, 0, 0, 0, 100, 0};
-  p[1] = {kSignal, 5121, -7, 32767, -32768, 9, 81, 2, 30, 93, 255};
-  p[2] = {kSign, 80, 0, 0, 0, 0, 0, 0, 24, 112, 1};
-  return p;
-}
-
-std::array<oggetto, kItemCount> small_items() {
-  std::array<oggetto, kItemCount> o{};
-  o[1] = {2, 1200, 1600, 1400, 1, "Citt\xE0 Alta", 3, 4, 5, 6, 7, 8, 9, 10, 11, 25200};
-  o[80].testo = "P.L. \"km 3\" \\ \x01\x80";
-  o[84].valore_b = 162000;
-  o[85] = {0, 0, 0, 0, 0, "BORGOLUCE", 610, 0, 0, 0, 0, 0, 0, 0, 0, -2147483647 - 1};
-  o[86].testo = "5127";
-  return o;
-}
-
-TrackPlan small_track_plan() {
-  TrackPlan t;
-  t.allocate(4);
-  t.set_integer(0, 0, 0);
-  t.set_integer(1, -5, 1);
-  t.set_double(2, -0.0, 0.1);
-  // Point 3 stays empty; point 4 carries values JSON cannot hold as numbers.
-  t.set_double(4, std::numeric_limits<double>::infinity(),
-               std::numeric_limits<double>::quiet_NaN());
-  return t;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> r;
@@ -330,59 +308,196 @@ TEST(DumpRefusals, MessageNamesFileKindRecordOffsetAndReason) {
             "valore_d");
 }
 
-// ---- The subcommand ----
+// ---- The route for people ----
 
-struct DumpCommandTest : ::testing::Test {
-  testing::MemoryFileSystem files;
-  std::ostringstream out;
-  std::ostringstream err;
-  Environment env{files, out, err};
+TEST(ReadableDump, EveryRowHasItsKilometreKindAndValuesInUnits) {
+  const ReadableScenario s;
+  const auto r = lines_of(readable_route_table(s.percorso, &s.oggetti, {}));
+  ASSERT_EQ(r.size(), 11u);
+  EXPECT_THAT(r[0], HasSubstr("cella"));
+  EXPECT_THAT(r[0], HasSubstr("km"));
+  EXPECT_THAT(r[1], HasSubstr("0+000  free cell"));
+  EXPECT_THAT(r[1], HasSubstr("95 km/h"));
+  EXPECT_THAT(r[1], HasSubstr("3 \u2030"));
+  // A signal stands one cell before the one it is stored in.
+  EXPECT_THAT(r[4], HasSubstr("0+100  signal"));
+  EXPECT_THAT(r[4], HasSubstr("sx 2, s1 2, s2 3, s3 1, rapp 1, dx 2, d1 2, d2 1, d3 1"));
+  EXPECT_THAT(r[6], HasSubstr("text \"(Galleria)\""));
+  EXPECT_THAT(r[7], HasSubstr("station \"CITT\u00C0 ALTA\", time 07:35:00"));
+  EXPECT_THAT(r[9], HasSubstr("60 km/h"));
 
-  int dump(const std::string& file, bool json = false) {
-    return dump_command(DumpOptions{file, json}, env);
+  // Without the item file, the item numbers only.
+  const auto bare = lines_of(readable_route_table(s.percorso, nullptr, {}));
+  EXPECT_THAT(bare[6], HasSubstr("item 80"));
+  EXPECT_THAT(bare[6], Not(HasSubstr("Galleria")));
+}
+
+TEST(ReadableDump, FiltersByKindRangeAndChanges) {
+  const ReadableScenario s;
+  const auto cells = [&](const CellFilter& f) {
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < s.percorso.size(); ++i) {
+      if (f.keeps(s.percorso, i)) kept.push_back(i);
+    }
+    return kept;
+  };
+  using V = std::vector<std::size_t>;
+  EXPECT_EQ(cells({.kind = kSignal}), V({3}));
+  EXPECT_EQ(cells({.from = 100, .to = 250}), V({2, 3, 4, 5}))
+      << "by where each element stands: the signal of cell 3 at 100 m, the sign of cell 5 at "
+         "200 m, the station end of cell 6 at 350 m";
+  EXPECT_EQ(cells({.changes = true}), V({0, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(cells({.kind = kFree, .from = 300, .changes = true}), V({7, 8}));
+  const auto none = lines_of(readable_route_table(s.percorso, &s.oggetti, {.kind = kMark}));
+  ASSERT_EQ(none.size(), 1u) << "no cell: the header alone";
+  EXPECT_THAT(none[0], ::testing::StartsWith("cella"));
+
+  EXPECT_EQ(kind_named("signal"), Byte{kSignal});
+  EXPECT_EQ(kind_named("speed indicator boards"), Byte{kSpeedBoards});
+  EXPECT_EQ(kind_named("14"), Byte{kSign});
+  EXPECT_FALSE(kind_named("signals"));
+  EXPECT_FALSE(kind_named("256"));
+  EXPECT_FALSE(kind_named("1x"));
+}
+
+TEST(ReadableDump, JsonCarriesTheRawFieldsAndTheDecodedValues) {
+  const ReadableScenario s;
+  const json j = json::parse(readable_route_json(s.percorso, &s.oggetti, {.from = 100, .to = 350}));
+  ASSERT_EQ(j.at("records").size(), 6u) << "cells 2 to 7";
+  const json& signal = j.at("records").at(1);
+  EXPECT_EQ(signal.at("cella"), 3);
+  EXPECT_EQ(signal.at("genere"), kSignal);
+  EXPECT_EQ(signal.at("dato4"), 18);
+  EXPECT_EQ(signal.at("velocita"), 19);
+  EXPECT_EQ(signal.at("speed_kmh"), 95);
+  EXPECT_EQ(signal.at("pendenza"), 103);
+  EXPECT_EQ(signal.at("gradient_per_mille"), 3);
+  EXPECT_EQ(signal.at("km"), "0+100");
+  EXPECT_EQ(signal.at("metre"), 100.0);
+  EXPECT_EQ(signal.at("kind_name"), "signal");
+  EXPECT_EQ(signal.at("values").at("rapp"), 1);
+  const json& station = j.at("records").at(4);
+  EXPECT_EQ(station.at("values").at("station"), "CITT\u00C0 ALTA");
+  EXPECT_EQ(station.at("values").at("time"), "07:35:00");
+  EXPECT_TRUE(json::parse(readable_route_json({}, nullptr, {})).at("records").empty());
+}
+
+// ---- The table of changes ----
+
+using Row = std::vector<std::string>;
+
+// The table as rows of whitespace-separated words, header first.
+std::vector<Row> rows_of(const std::string& table) {
+  std::vector<Row> rows;
+  std::istringstream lines(table);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    Row row;
+    for (std::string w; words >> w;) row.push_back(w);
+    rows.push_back(row);
   }
-};
-
-TEST_F(DumpCommandTest, PrintsTheTableOrTheJson) {
-  files.files["d/X_1.dat"] = serialize_route(small_route());
-  EXPECT_EQ(dump("d/X_1.dat"), exit_status::kOk);
-  EXPECT_EQ(out.str(), readable_route_table(small_route(), nullptr, {}))
-      << "a route file is shown for people";
-  EXPECT_EQ(err.str(), "");
-
-  out.str("");
-  files.files["d/X_linea.dat"] = serialize_track_plan(small_track_plan());
-  EXPECT_EQ(dump("d/X_linea.dat", true), exit_status::kOk);
-  EXPECT_EQ(json::parse(out.str()).at("kind"), "track_plan");
+  return rows;
 }
 
-TEST_F(DumpCommandTest, RefusedFileIsAnErrorNamingFileRecordAndOffset) {
-  files.files["X_1.dat"] = serialize_route(small_route()) + "x";
-  EXPECT_EQ(dump("X_1.dat"), exit_status::kScenarioErrors);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_THAT(err.str(), StartsWith("scenario-builder dump: X_1.dat: not a valid route file: "
-                                    "record 3, byte offset 45: "));
+// The cell a data row shows (the words after the index).
+cella cell_of(const Row& row) {
+  cella c;
+  std::size_t k = 1;
+  visit_fields(c, [&](std::string_view, auto& v) {
+    v = static_cast<std::remove_reference_t<decltype(v)>>(std::stol(row.at(k++)));
+  });
+  return c;
 }
 
-TEST_F(DumpCommandTest, UnreadableFileGivesTheReason) {
-  EXPECT_EQ(dump("missing/X_1.sim"), exit_status::kScenarioErrors);
-  EXPECT_EQ(err.str(),
-            "scenario-builder dump: cannot read missing/X_1.sim: No such file or directory\n");
+cella cell(Byte genere, Integer dato1, Byte velocita) {
+  cella c;
+  c.genere = genere;
+  c.dato1 = dato1;
+  c.velocita = velocita;
+  c.pendenza = 100;
+  return c;
 }
 
-TEST_F(DumpCommandTest, UnknownNameIsAUsageError) {
-  files.files["X_1.txt"] = "";
-  EXPECT_EQ(dump("X_1.txt"), exit_status::kUsage);
-  EXPECT_THAT(err.str(), HasSubstr("X_1.txt: not the name of a compiled file"));
-  EXPECT_THAT(err.str(), HasSubstr("Usage: scenario-builder dump FILE [--json]"));
-  EXPECT_TRUE(files.log.empty()) << "nothing is read";
+TEST(RouteChangesTable, RowsForCellZeroAndEveryCellUnlikeTheOneBefore) {
+  const cella a = cell(kFree, 0, 24);
+  const cella b = cell(kSignal, 5121, 24);
+  // Cell 5 is like cell 0 again: it is compared with cell 4, not with the
+  // last row but one.
+  const std::vector<cella> percorso = {a, a, a, b, b, a, a};
+  const std::vector<Row> rows = rows_of(route_changes_table(percorso));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1][0], "0");
+  EXPECT_EQ(rows[2][0], "3");
+  EXPECT_EQ(rows[3][0], "5");
+  EXPECT_EQ(cell_of(rows[1]), a);
+  EXPECT_EQ(cell_of(rows[2]), b);
+  EXPECT_EQ(cell_of(rows[3]), a);
 }
 
-TEST_F(DumpCommandTest, CommandLineReachesTheSubcommand) {
-  files.files["X_1.sim"] = serialize_items(small_items());
-  const char* argv[] = {"scenario-builder", "dump", "X_1.sim", "--json"};
-  EXPECT_EQ(run_tool(4, argv, env), exit_status::kOk);
-  EXPECT_EQ(json::parse(out.str()).at("records").size(), 87u);
+TEST(RouteChangesTable, HasTheColumnsOfTheRouteTable) {
+  const std::vector<cella> percorso = {cell(kSign, 80, 24)};
+  const std::vector<Row> changes = rows_of(route_changes_table(percorso));
+  const std::vector<Row> full = rows_of(route_table(percorso));
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes, full);
+  EXPECT_EQ(changes[0].size(), 1u + kCellaFieldCount);
+}
+
+TEST(RouteChangesTable, EmptyRouteIsJustTheHeader) {
+  EXPECT_EQ(route_changes_table({}), route_table({}));
+}
+
+// A cell that differs from the one before it in a single field, whichever
+// field it is, gets a row of its own.
+TEST(RouteChangesTable, EveryFieldCounts) {
+  for (int field = 0; field < kCellaFieldCount; ++field) {
+    const cella before = cell(kFree, 0, 24);
+    cella after = before;
+    int k = 0;
+    visit_fields(after, [&](std::string_view, auto& v) {
+      if (k++ == field) v = static_cast<std::remove_reference_t<decltype(v)>>(v + 1);
+    });
+    const std::vector<Row> rows = rows_of(route_changes_table({before, before, after}));
+    ASSERT_EQ(rows.size(), 3u) << "field " << field;
+    EXPECT_EQ(rows[2][0], "2") << "field " << field;
+    EXPECT_EQ(cell_of(rows[2]), after) << "field " << field;
+  }
+}
+
+// The table loses nothing but the length of the route, and holds no row it
+// does not need: each row's cell, repeated up to the next row, gives back
+// every cell.
+TEST(RouteChangesTable, RepeatingEachRowUpToTheNextGivesBackTheRoute) {
+  std::uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  std::vector<cella> percorso;
+  for (int i = 0; i < 500; ++i) {
+    cella c = percorso.empty() ? cella{} : percorso.back();
+    if (next() % 3 == 0) {
+      visit_fields(c, [&](std::string_view, auto& v) {
+        if (next() % 4 == 0) v = static_cast<std::remove_reference_t<decltype(v)>>(next());
+      });
+    }
+    percorso.push_back(c);
+  }
+
+  const std::vector<Row> rows = rows_of(route_changes_table(percorso));
+  ASSERT_GE(rows.size(), 2u);
+  std::vector<cella> rebuilt;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const std::size_t from = std::stoul(rows[r][0]);
+    const std::size_t to = r + 1 < rows.size() ? std::stoul(rows[r + 1][0]) : percorso.size();
+    ASSERT_EQ(from, rebuilt.size());
+    ASSERT_LT(from, to);
+    if (r > 1) {
+      EXPECT_NE(cell_of(rows[r]), cell_of(rows[r - 1])) << "row " << r;
+    }
+    rebuilt.insert(rebuilt.end(), to - from, cell_of(rows[r]));
+  }
+  EXPECT_EQ(rebuilt, percorso);
 }
 
 }  // namespace

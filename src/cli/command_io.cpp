@@ -1,0 +1,65 @@
+#include "cli/command_io.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "platform/file_system.h"
+
+namespace sb {
+
+std::string path_in(const std::string& directory, const std::string& name) {
+  return (std::filesystem::path(directory) / name).string();
+}
+
+std::optional<std::string> read_or_report(const std::string& path, Environment& env,
+                                          std::string_view prefix) {
+  try {
+    return env.files.read(path);
+  } catch (const FileError& e) {
+    env.err << prefix << "cannot read " << e.path() << ": " << e.reason() << "\n";
+    return std::nullopt;
+  }
+}
+
+bool write_output(const std::string& output, const std::string& bytes, Environment& env,
+                  std::string_view prefix) {
+  if (output == "-") {
+    env.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    env.out.flush();
+    return true;
+  }
+  try {
+    env.files.write(output, bytes);
+  } catch (const FileError& e) {
+    env.err << prefix << "cannot write " << e.path() << ": " << e.reason() << "\n";
+    return false;
+  }
+  return true;
+}
+
+void report_refusal(const std::string& path, CompiledFileKind kind, const FormatError& error,
+                    Environment& env, std::string_view prefix) {
+  env.err << prefix << refusal_message(path, kind, error) << "\n";
+}
+
+void refuse_file_name(const std::string& file, std::string_view what, std::string_view rule,
+                      std::string_view usage, Environment& env, std::string_view prefix) {
+  env.err << prefix << file << ": not the name of " << what << "\n"
+          << rule << "\n"
+          << "Usage: " << usage << "\n";
+}
+
+bool refuse_to_overwrite(const std::vector<std::string>& paths, Environment& env,
+                         std::string_view prefix) {
+  for (const std::string& path : paths) {
+    if (env.files.exists(path)) {
+      env.err << prefix << path
+              << " is already there and is left as it is; give --force to overwrite it, or "
+                 "choose another directory with -o\n";
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace sb

@@ -1,0 +1,128 @@
+// The command line built from the table of subcommands: each subcommand runs
+// its own code, a command line that does not parse is refused with the help
+// it needs, --help-all holds every option for the man page, and --version
+// names the release and the commit.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "support/command_run.h"
+
+namespace sb {
+namespace {
+
+using testing::CommandRun;
+using testing::option_names;
+using testing::Output;
+using testing::subcommand_names;
+
+Output run(std::vector<const char*> arguments) {
+  return testing::run_alone(std::move(arguments));
+}
+
+// Each row of the table reaches the code of its own subcommand: every
+// subcommand but `lsp` (which would wait for its messages) is given a
+// command line it refuses or answers in words that only it uses.
+TEST(RunTool, EachSubcommandRunsItsOwnCode) {
+  const struct {
+    std::vector<const char*> arguments;
+    int status;
+    const char* words;  // the start of what it prints on the error stream, or else on the output
+  } cases[] = {
+      {{"sources", "-o", "/w"}, exit_status::kFileFailure, "scenario-builder sources: /w/"},
+      {{"check", "linea.txt", "T_1-.txt"},
+       exit_status::kUsage,
+       "scenario-builder check: cannot tell the scenario identifier"},
+      {{"compile", "linea.txt", "T_1-.txt"},
+       exit_status::kUsage,
+       "scenario-builder compile: cannot tell the scenario identifier"},
+      {{"dump", "X_1.txt"}, exit_status::kUsage, "scenario-builder dump: X_1.txt: not the name"},
+      {{"diff", "/none/a", "/none/b"}, exit_status::kUsage, "scenario-builder diff: "},
+      {{"decompile", "/none/a"}, exit_status::kUsage, "scenario-builder decompile: "},
+      {{"plot", "X_1.txt", "-o", "x.svg"},
+       exit_status::kUsage,
+       "scenario-builder plot: X_1.txt: not the name"},
+      {{"view", "/none/a", "-o", "x.html"}, exit_status::kUsage, "scenario-builder view: "},
+      {{"completion", "bash"}, exit_status::kOk, "# bash completion for scenario-builder"},
+  };
+  for (const auto& c : cases) {
+    CommandRun r;
+    r.files.files["/w/BORGOLUCE_linea.txt"] = "an author's own line";
+    EXPECT_EQ(r.run(c.arguments), c.status) << c.arguments[0] << "\n" << r.err.str();
+    const std::string printed = r.err.str().empty() ? r.out.str() : r.err.str();
+    EXPECT_EQ(printed.rfind(c.words, 0), 0u) << c.arguments[0] << ": " << printed;
+  }
+}
+
+// A command line that does not parse: the reason, then the help of the
+// subcommand named, or of the program when none is; nothing on the output.
+TEST(RunTool, ACommandLineThatDoesNotParseIsRefusedWithItsHelp) {
+  const struct {
+    std::vector<const char*> arguments;
+    const char* reason;
+    const char* help;  // a line of the help that belongs to it alone
+  } cases[] = {
+      {{"frobnicate"},
+       "scenario-builder: A subcommand is required",
+       "Builds a scenario for the train-driving simulator."},
+      {{"dump"}, "scenario-builder: FILE is required", "Decode a compiled file"},
+      {{"check", "a", "b", "--format", "xml"},
+       "scenario-builder: --format: ",
+       "Report every error and warning"},
+      {{"plot", "X_1.dat"}, "scenario-builder: --output is required", "Draw a compiled scenario"},
+  };
+  for (const auto& c : cases) {
+    const Output o = run(c.arguments);
+    EXPECT_EQ(o.status, exit_status::kUsage) << c.arguments[0];
+    EXPECT_EQ(o.out, "") << c.arguments[0];
+    EXPECT_EQ(o.err.rfind(c.reason, 0), 0u) << o.err;
+    EXPECT_NE(o.err.find(c.help), std::string::npos) << o.err;
+  }
+}
+
+// A folder whose one route file is named against the rule has no item file
+// to go with it: each subcommand that reads a scenario from a folder refuses
+// it by name, and none reads past it.
+TEST(RunTool, AFolderWhoseRouteFileIsMisnamedIsRefused) {
+  const std::vector<std::vector<const char*>> command_lines = {
+      {"decompile", "/d"}, {"diff", "/d", "/d"}, {"view", "/d", "-o", "-"}};
+  for (const std::vector<const char*>& arguments : command_lines) {
+    CommandRun r;
+    r.files.files["/d/foo.dat"] = "x";
+    EXPECT_EQ(r.run(arguments), exit_status::kUsage) << arguments[0];
+    EXPECT_EQ(r.err.str(), std::string("scenario-builder ") + arguments[0] +
+                               ": /d/foo.dat: not the name of a route file (ID_NUM.dat)\n");
+    EXPECT_EQ(r.out.str(), "") << arguments[0];
+  }
+}
+
+TEST(Version, NamesTheReleaseAndTheCommit) {
+  const Output o = run({"--version"});
+  EXPECT_EQ(o.status, exit_status::kOk);
+  std::string expected = std::string("scenario-builder ") + SCENARIO_BUILDER_EXPECTED_VERSION;
+  if (std::string(SCENARIO_BUILDER_EXPECTED_COMMIT).empty()) {
+    expected += "\n";
+  } else {
+    expected += std::string(" (commit ") + SCENARIO_BUILDER_EXPECTED_COMMIT + ")\n";
+  }
+  EXPECT_EQ(o.out, expected);
+  EXPECT_TRUE(std::regex_match(o.out, std::regex("scenario-builder [0-9]+\\.[0-9]+\\.[0-9]+"
+                                                 "( \\(commit [0-9a-f]{4,40}\\))?\n")))
+      << o.out;
+}
+
+// The man page is made from --help-all: it must hold every subcommand's options.
+TEST(Help, AllListsTheOptionsOfEverySubcommand) {
+  const Output all = run({"--help-all"});
+  EXPECT_EQ(all.status, exit_status::kOk);
+  for (const std::string& name : subcommand_names()) {
+    for (const std::string& option : option_names(run({name.c_str(), "--help"}).out))
+      EXPECT_NE(all.out.find(option), std::string::npos) << name << " " << option;
+  }
+}
+
+}  // namespace
+}  // namespace sb
