@@ -13,8 +13,8 @@
 namespace sb {
 namespace {
 
-using testing::kLineHead;
-using testing::kTrainHead;
+using testing::kCleanLineHead;
+using testing::kCleanTrainHead;
 using testing::MemoryFileSystem;
 
 struct CheckRun {
@@ -34,10 +34,10 @@ struct CheckRun {
 };
 
 TEST(CheckCommand, ExitStatusesWarningOptionsAndSummary) {
-  const std::string clean = kLineHead + "[fine]\r\n";
-  const std::string warned = kLineHead + "pendnza, 100, 3\r\n[fine]\r\n";
-  const std::string wrong = kLineHead + "pendenza, 99000, 3\r\n[fine]\r\n";
-  const std::string train = kTrainHead + "[fine]\r\n";
+  const std::string clean = kCleanLineHead + "[fine]\r\n";
+  const std::string warned = kCleanLineHead + "pendnza, 100, 3\r\n[fine]\r\n";
+  const std::string wrong = kCleanLineHead + "pendenza, 99000, 3\r\n[fine]\r\n";
+  const std::string train = kCleanTrainHead + "[fine]\r\n";
   {
     CheckRun c;
     EXPECT_EQ(c.run(clean, train), exit_status::kOk);
@@ -96,7 +96,7 @@ TEST(CheckCommand, JsonCarriesEveryDiagnosticWithItsName) {
   CheckRun c;
   CheckOptions o;
   o.format = ReportFormat::kJson;
-  c.run(kLineHead + "pendnza, 100, 3\r\npendenza, 99000, 3\r\n[fine]\r\n", kTrainHead, o);
+  c.run(kCleanLineHead + "pendnza, 100, 3\r\npendenza, 99000, 3\r\n[fine]\r\n", kCleanTrainHead, o);
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   EXPECT_EQ(c.err.str(), "");
   const auto j = nlohmann::json::parse(c.out.str());

@@ -19,8 +19,8 @@ using testing::MemoryFileSystem;
 constexpr char kLineSource[] = "/src/PROVA_linea.txt";
 constexpr char kTrainSource[] = "/src/PROVA_12-.txt";
 
-const std::string kLineHead = "[generale]\r\nlunghezza percorso,    40000\r\n[cartelli]\r\n";
-const std::string kTrainHead = "[generale]\r\nvelocita,   0,    80\r\n";
+const std::string kCleanLineHead = "[generale]\r\nlunghezza percorso,    40000\r\n[cartelli]\r\n";
+const std::string kCleanTrainHead = "[generale]\r\nvelocita,   0,    80\r\n";
 
 struct Compilation {
   MemoryFileSystem fs;
@@ -41,7 +41,7 @@ struct Compilation {
 
 TEST(CompileCommand, CleanSourcesWriteTheThreeFilesAndExitZero) {
   Compilation c;
-  EXPECT_EQ(c.run(kLineHead + "[fine]\r\n", kTrainHead + "[fine]\r\n"), exit_status::kOk);
+  EXPECT_EQ(c.run(kCleanLineHead + "[fine]\r\n", kCleanTrainHead + "[fine]\r\n"), exit_status::kOk);
   EXPECT_EQ(c.err.str(), "no error, no warning\n");
   EXPECT_EQ(c.out.str(),
             "wrote /out/PROVA_linea.dat\nwrote /out/PROVA_12.sim\nwrote /out/PROVA_12.dat\n");
@@ -51,10 +51,10 @@ TEST(CompileCommand, CleanSourcesWriteTheThreeFilesAndExitZero) {
 TEST(CompileCommand, TheAuthorsFilesAreOnlyRead) {
   Compilation c;
   const std::string line =
-      kLineHead + "cartello_indicatore, 25, (A)\r\ncartello_indicatore, 75, (B)\r\n";
-  c.run(line, kTrainHead);
+      kCleanLineHead + "cartello_indicatore, 25, (A)\r\ncartello_indicatore, 75, (B)\r\n";
+  c.run(line, kCleanTrainHead);
   EXPECT_EQ(c.fs.files.at(kLineSource), line);
-  EXPECT_EQ(c.fs.files.at(kTrainSource), kTrainHead);
+  EXPECT_EQ(c.fs.files.at(kTrainSource), kCleanTrainHead);
   for (const std::string& entry : c.fs.log) {
     EXPECT_EQ(entry.rfind("remove", 0), std::string::npos) << entry;
     EXPECT_FALSE(entry.rfind("write /src", 0) == 0) << entry;
@@ -64,12 +64,12 @@ TEST(CompileCommand, TheAuthorsFilesAreOnlyRead) {
 // An error writes no file, and leaves an older compiled set as it was; the
 // files the rules make are written only when asked for.
 TEST(CompileCommand, ARecordedCodeIsShownAtItsFieldAndNothingIsWritten) {
-  const std::string line = kLineHead +
+  const std::string line = kCleanLineHead +
                            "cartello_indicatore,  27725,   (A)\r\n"
                            "cartello_indicatore,  27750,   (P.L.      )(AUTOMATICO)\r\n[fine]\r\n";
   Compilation c;
   c.fs.files["/out/PROVA_12.dat"] = "the last good build";
-  c.run(line, kTrainHead + "[fine]\r\n");
+  c.run(line, kCleanTrainHead + "[fine]\r\n");
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   EXPECT_EQ(c.err.str(),
             "/src/PROVA_linea.txt:5:23: error 6: sign on a cell that is already taken, at 27750 m "
@@ -86,15 +86,15 @@ TEST(CompileCommand, ARecordedCodeIsShownAtItsFieldAndNothingIsWritten) {
   Compilation asked;
   CompileOptions o;
   o.write_on_error = true;
-  asked.run(line, kTrainHead + "[fine]\r\n", o);
+  asked.run(line, kCleanTrainHead + "[fine]\r\n", o);
   EXPECT_EQ(asked.status, exit_status::kScenarioErrors);
   EXPECT_TRUE(asked.fs.files.count("/out/PROVA_12.dat"));
 }
 
 TEST(CompileCommand, CodesOfTheTrainSourcePointIntoIt) {
   Compilation c;
-  c.run(kLineHead + "[fine]\r\n",
-        kTrainHead + "stazione,  1325, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
+  c.run(kCleanLineHead + "[fine]\r\n",
+        kCleanTrainHead + "stazione,  1325, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   EXPECT_NE(c.err.str().find("/src/PROVA_12-.txt:3:12: error 8: station position not a multiple "
                              "of 50, at 1325 m; round the position to a multiple of 50\n"),
@@ -108,8 +108,8 @@ TEST(CompileCommand, EveryCodeOfThePassIsReported) {
   std::string signals;
   for (int p : {4650, 4700, 4750, 4350, 4400, 4450, 4000, 4050, 4100})
     signals += "segnale, " + std::to_string(p) + ", 1, 1, 0, 0, 0, 0, 0, 0, 0, 0\r\n";
-  c.run(kLineHead + "[fine]\r\n",
-        kTrainHead + signals + "rallentamento, 5000, 130, 100, 0, 0, 0\r\n");
+  c.run(kCleanLineHead + "[fine]\r\n",
+        kCleanTrainHead + signals + "rallentamento, 5000, 130, 100, 0, 0, 0\r\n");
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   const std::string err = c.err.str();
   const std::string expected =
@@ -123,8 +123,8 @@ TEST(CompileCommand, EveryCodeOfThePassIsReported) {
 
 TEST(CompileCommand, WarningsChangeNothingInTheOutput) {
   Compilation c;
-  c.run(kLineHead + "[fine]\r\n",
-        kTrainHead +
+  c.run(kCleanLineHead + "[fine]\r\n",
+        kCleanTrainHead +
             "velocita, 5000, 90\r\nvelocita, 4000, 70\r\n"
             "stazione,  8000, 300,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
   EXPECT_EQ(c.status, exit_status::kOk);
@@ -142,8 +142,8 @@ TEST(CompileCommand, WarningsChangeNothingInTheOutput) {
 
 TEST(CompileCommand, AStationEndMarkOverAnElementIsAWarning) {
   Compilation c;
-  c.run(kLineHead + "cartello_indicatore, 8050, (S)\r\n[fine]\r\n",
-        kTrainHead + "stazione,  8000, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
+  c.run(kCleanLineHead + "cartello_indicatore, 8050, (S)\r\n[fine]\r\n",
+        kCleanTrainHead + "stazione,  8000, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
   EXPECT_EQ(c.status, exit_status::kOk);
   EXPECT_NE(c.err.str().find("warning: the end mark of station A overwrites a sign in cell 162"),
             std::string::npos)
@@ -152,7 +152,7 @@ TEST(CompileCommand, AStationEndMarkOverAnElementIsAWarning) {
 
 TEST(CompileCommand, GuardsWriteNothingAndExitThree) {
   Compilation c;
-  c.run(kLineHead + "[fine]\r\n", kTrainHead + "segnale, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0\r\n");
+  c.run(kCleanLineHead + "[fine]\r\n", kCleanTrainHead + "segnale, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0\r\n");
   EXPECT_EQ(c.status, exit_status::kFatal);
   EXPECT_NE(c.err.str().find("error 1250"), std::string::npos) << c.err.str();
   EXPECT_EQ(c.fs.files.count("/out/PROVA_12.dat"), 0u);
@@ -160,7 +160,7 @@ TEST(CompileCommand, GuardsWriteNothingAndExitThree) {
 
 TEST(CompileCommand, NoLineLengthWritesNothing) {
   Compilation c;
-  c.run("[generale]\r\nsfondo uno, 1\r\n[x]\r\n[fine]\r\n", kTrainHead);
+  c.run("[generale]\r\nsfondo uno, 1\r\n[x]\r\n[fine]\r\n", kCleanTrainHead);
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   EXPECT_NE(c.err.str().find("error 25"), std::string::npos) << c.err.str();
   EXPECT_EQ(c.fs.files.size(), 2u);
@@ -171,7 +171,7 @@ TEST(CompileCommand, IdentityFromNamesOrOptions) {
   CompileOptions o;
   o.line_source = "/src/linea.txt";
   o.train_source = kTrainSource;
-  without.fs.files["/src/linea.txt"] = kLineHead;
+  without.fs.files["/src/linea.txt"] = kCleanLineHead;
   Environment env{without.fs, without.out, without.err};
   EXPECT_EQ(compile_command(o, env), exit_status::kUsage);
   EXPECT_NE(without.err.str().find("--scenario"), std::string::npos);
@@ -180,7 +180,7 @@ TEST(CompileCommand, IdentityFromNamesOrOptions) {
   CompileOptions o2;
   o2.scenario = "ALTRO";
   o2.train_number = "7";
-  EXPECT_EQ(with.run(kLineHead, kTrainHead, o2), exit_status::kOk);
+  EXPECT_EQ(with.run(kCleanLineHead, kCleanTrainHead, o2), exit_status::kOk);
   EXPECT_TRUE(with.fs.files.count("/out/ALTRO_7.sim"));
 }
 
@@ -189,7 +189,7 @@ TEST(CompileCommand, MissingSourceIsReportedByName) {
   CompileOptions o;
   o.line_source = "/nowhere/X_linea.txt";
   o.train_source = kTrainSource;
-  c.fs.files[kTrainSource] = kTrainHead;
+  c.fs.files[kTrainSource] = kCleanTrainHead;
   Environment env{c.fs, c.out, c.err};
   EXPECT_EQ(compile_command(o, env), exit_status::kFileFailure);
   EXPECT_NE(c.err.str().find("/nowhere/X_linea.txt"), std::string::npos);
@@ -201,7 +201,7 @@ TEST(CompileCommand, JsonCarriesTheOutcome) {
   o.format = ReportFormat::kJson;
   o.no_track_plan = true;
   o.write_on_error = true;
-  c.run(kLineHead + "pendenza, 50000, 3\r\n[fine]\r\n", kTrainHead, o);
+  c.run(kCleanLineHead + "pendenza, 50000, 3\r\n[fine]\r\n", kCleanTrainHead, o);
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   EXPECT_EQ(c.err.str(), "");
   const auto j = nlohmann::json::parse(c.out.str());
@@ -252,8 +252,8 @@ TEST(CompileCommandBuiltIn, SameBytesAsTheOneShotRun) {
 // and the author's sources are untouched.
 TEST(CompileCommandFaults, EveryFailingOperationIsReportedAndTheSourcesSurvive) {
   auto prepare = [](MemoryFileSystem& fs) {
-    fs.files[kLineSource] = kLineHead + "[fine]\r\n";
-    fs.files[kTrainSource] = kTrainHead + "[fine]\r\n";
+    fs.files[kLineSource] = kCleanLineHead + "[fine]\r\n";
+    fs.files[kTrainSource] = kCleanTrainHead + "[fine]\r\n";
   };
   CompileOptions o;
   o.line_source = kLineSource;
@@ -278,8 +278,8 @@ TEST(CompileCommandFaults, EveryFailingOperationIsReportedAndTheSourcesSurvive) 
     EXPECT_EQ(compile_command(o, env), exit_status::kFileFailure) << operation;
     const std::string path = operation.substr(operation.find(' ') + 1);
     EXPECT_NE(err.str().find(path), std::string::npos) << err.str();
-    EXPECT_EQ(fs.files.at(kLineSource), kLineHead + "[fine]\r\n");
-    EXPECT_EQ(fs.files.at(kTrainSource), kTrainHead + "[fine]\r\n");
+    EXPECT_EQ(fs.files.at(kLineSource), kCleanLineHead + "[fine]\r\n");
+    EXPECT_EQ(fs.files.at(kTrainSource), kCleanTrainHead + "[fine]\r\n");
   }
 }
 

@@ -59,7 +59,7 @@ struct PlotCommandTest : ::testing::Test {
     const PlotData d = small_scenario();
     files.files["in/X_7.dat"] = serialize_route(d.percorso);
     files.files["in/X_7.sim"] = serialize_items(d.oggetti);
-    files.files["in/X_linea.dat"] = serialize_track_plan(small_track_plan());
+    files.files["in/X_linea.dat"] = serialize_track_plan(plot_track_plan());
   }
 
   int plot(const std::string& route, const std::string& output = "out/x.svg") {

@@ -15,13 +15,13 @@ namespace sb {
 namespace {
 
 using testing::CommandRun;
-using testing::kLineHead;
-using testing::kTrainHead;
+using testing::kCleanLineHead;
+using testing::kCleanTrainHead;
 
 // Sources with one warning: a misspelt keyword.
 void write_warned_sources(CommandRun& r) {
-  r.files.files["/s/T_linea.txt"] = kLineHead + "pendnza, 100, 3\r\n[fine]\r\n";
-  r.files.files["/s/T_1-.txt"] = kTrainHead + "[fine]\r\n";
+  r.files.files["/s/T_linea.txt"] = kCleanLineHead + "pendnza, 100, 3\r\n[fine]\r\n";
+  r.files.files["/s/T_1-.txt"] = kCleanTrainHead + "[fine]\r\n";
 }
 
 enum class Printed { kText, kJson, kSarif };

@@ -18,8 +18,8 @@
 namespace sb {
 namespace {
 
-using testing::kLineHead;
-using testing::kTrainHead;
+using testing::kCleanLineHead;
+using testing::kCleanTrainHead;
 
 constexpr char kLine[] = "T_linea.txt";
 constexpr char kTrain[] = "T_1-.txt";
@@ -41,8 +41,8 @@ std::string describe(const std::vector<Diagnostic>& ds) {
 // One mistake an author makes, where it is reported, and how.
 struct Mistake {
   const char* what;
-  std::string line_rows;   // after kLineHead
-  std::string train_rows;  // after kTrainHead (or the whole train source when not starting with [)
+  std::string line_rows;   // after kCleanLineHead
+  std::string train_rows;  // after kCleanTrainHead (or the whole train source when not starting with [)
   const char* file;
   int line, column;
   bool error;
@@ -102,12 +102,12 @@ const Mistake kMistakes[] = {
 
 TEST(Analysis, EachMistakeIsReportedAtItsRowInTheAuthorsWords) {
   for (const Mistake& m : kMistakes) {
-    std::string line = kLineHead + m.line_rows + "[fine]\r\n";
+    std::string line = kCleanLineHead + m.line_rows + "[fine]\r\n";
     if (std::string(m.what) == "capital letter")
       line = "[generale]\r\nlunghezza percorso, 40000\r\nSfondo uno, 1\r\n[cartelli]\r\n[fine]\r\n";
     const std::string train = !m.train_rows.empty() && m.train_rows[0] == '['
                                   ? m.train_rows + "[fine]\r\n"
-                                  : kTrainHead + m.train_rows + "[fine]\r\n";
+                                  : kCleanTrainHead + m.train_rows + "[fine]\r\n";
     const std::vector<Diagnostic> ds = check(line, train);
     ASSERT_EQ(ds.size(), 1u) << m.what << "\n" << describe(ds);
     const Diagnostic& d = ds[0];
@@ -133,14 +133,14 @@ TEST(Analysis, EachMistakeIsReportedAtItsRowInTheAuthorsWords) {
 // Five independent mistakes in one source: all five, each at its own row, and
 // no error that only follows from an earlier one.
 TEST(Analysis, EveryErrorInOneRun) {
-  const std::string line = kLineHead +
+  const std::string line = kCleanLineHead +
                            "cartello_indicatore, 1000, (A)\r\n"
                            "cartello_indicatore, 1000, (B)\r\n"                    // 6: cell taken
                            "indicatori_vmax, 2000, x, 95, 100, 0, 0, 0, 0, 0\r\n"  // 25
                            "cartello_indicatore, 3000, (C)\r\n"
                            "pendenza, 99000, 3\r\n"  // 15
                            "cartello_indicatore, 5000, (D)\r\n[fine]\r\n";
-  const std::string train = kTrainHead +
+  const std::string train = kCleanTrainHead +
                             "stazione, 1325, 12, 300, 0,0,0, 0,0,0, 0,0,0, 0, 7,0,0, A\r\n"  // 8
                             "segnale, 8000, 2, 2, 3, 0, 0, 0, 0, 0, 0, 0\r\n"
                             "segnale, 8000, 2, 2, 3, 0, 0, 0, 0, 0, 0, 0\r\n"  // 16
@@ -174,10 +174,10 @@ TEST(Analysis, TheBuiltInSourcesHaveNoErrorAndNoWarning) {
 // compile gives the same list as check: by the rules the reading stops at the
 // first code, and the engine reads again past every refused row.
 TEST(Analysis, CompileReportsTheSameList) {
-  const std::string line = kLineHead +
+  const std::string line = kCleanLineHead +
                            "cartello_indicatore, 1000, (A)\r\ncartello_indicatore, 1000, (B)\r\n"
                            "pendnza, 3000, 3\r\n[fine]\r\n";
-  const std::string train = kTrainHead +
+  const std::string train = kCleanTrainHead +
                             "segnale, 8000, 2, 2, 3, 0, 0, 0, 0, 0, 0, 0\r\n"
                             "segnale, 8000, 2, 2, 3, 0, 0, 0, 0, 0, 0, 0\r\n[fine]\r\n";
   const ScenarioSources s{"T", "1", kLine, kTrain, &line, &train};

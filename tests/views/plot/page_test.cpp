@@ -173,7 +173,7 @@ TEST(PlotPage, AStretchNarrowerThanAMetreHasOneTickAtMost) {
 }
 
 TEST(PlotPage, BuiltInShowsItsValuesSignsBoardsAndTimetable) {
-  const std::string svg = draw_scenario(builtin());
+  const std::string svg = draw_scenario(builtin_plot());
   for (const char* text :
        {">160<", ">P.L. AUTOMATICO<", ">90/95/100<", ">Galleria CROCETTA<", ">BORGOLUCE 07:35<",
         ">Time\xE2\x80\x93"
@@ -269,7 +269,7 @@ std::string layout_fault(const std::string& svg) {
 }
 
 TEST(PlotLayout, TextsNeverOverlapNorCrossAFrame) {
-  const PlotData& b = builtin();
+  const PlotData& b = builtin_plot();
   PlotData stretch = b;
   stretch.from = 38000;
   stretch.to = 62500;

@@ -201,7 +201,7 @@ inline std::vector<Box> frames(const std::string& svg) {
 
 // The track plan of a 10 km line (points 0 to 17000) with one right-hand
 // curve from 3 to 4 km.
-inline TrackPlan small_track_plan() {
+inline TrackPlan plot_track_plan() {
   TrackPlan t;
   t.allocate(17000);
   t.set_integer(0, 0, 0);
@@ -271,7 +271,7 @@ inline PlotData small_scenario() {
   PlotData d;
   d.percorso = m.percorso;
   d.oggetti = m.oggetti;
-  d.plan = line_plan_of(small_track_plan());
+  d.plan = line_plan_of(plot_track_plan());
   return d;
 }
 
@@ -306,7 +306,7 @@ inline PlotData compiled(const std::string& line, const std::string& train, cons
   return d;
 }
 
-inline const PlotData& builtin() {
+inline const PlotData& builtin_plot() {
   static const PlotData d =
       compiled(document_text(dati_linea()), document_text(dati_treno()), "BORGOLUCE", "5127");
   return d;

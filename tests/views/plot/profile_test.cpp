@@ -213,7 +213,7 @@ double profile_top(const std::string& svg) {
 }
 
 TEST(PlotProfile, LinesAndTheirValuesStandClearOfTheTopOfTheFrame) {
-  for (const PlotData* d : {&builtin(), &generated(100000)}) {
+  for (const PlotData* d : {&builtin_plot(), &generated(100000)}) {
     const std::string svg = draw_scenario(*d);
     const double frame_top = profile_top(svg);
     EXPECT_GT(highest_point(svg, plot::kSpeedColour, "2.2"), frame_top + 15);
