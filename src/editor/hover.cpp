@@ -11,20 +11,14 @@ namespace sb {
 
 namespace {
 
-// "11 050 m": thousands apart, as the author reads a position.
-std::string kilometre_words(double m) {
-  std::string digits = std::to_string(static_cast<long long>(m < 0 ? m - 0.5 : m + 0.5));
-  std::string out;
-  const std::size_t sign = digits.front() == '-' ? 1 : 0;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > sign && (digits.size() - i) % 3 == 0) out.push_back(' ');
-    out.push_back(digits[i]);
-  }
-  out += " m";
-  return out;
+// "km 11+050".
+std::string kilometre_words(double metres) {
+  std::string words = "km ";
+  words += kilometre_text(metres);
+  return words;
 }
 
-// "cells 16 to 220 (800 m to 11 050 m)": the stretch of line that cells
+// "cells 16 to 220 (km 0+800 to km 11+050)": the stretch of line that cells
 // cover, each from its start.
 std::string cells_words(Long first, Long last) {
   std::string words = first == last ? "cell " : "cells ";
@@ -52,8 +46,8 @@ std::string unit_of(const RowSyntax& r) {
   return unit == "per mille" ? "\u2030" : unit;
 }
 
-// "95 km/h → stored as 19 in cells 16 to 220 (800 m to 11 050 m), a limit
-// of 95 km/h": what a row of a running value became, from the value
+// "95 km/h → stored as 19 in cells 16 to 220 (km 0+800 to km 11+050), a
+// limit of 95 km/h": what a row of a running value became, from the value
 // its row gives (UTF-8).
 std::string stored_run_words(const RowSyntax& r, const std::string& written, const StoredRun& run) {
   std::string words = written;
@@ -95,7 +89,7 @@ std::string approach_words(Long signal_cell) {
   return words;
 }
 
-// "a signal in cell 65 (3 200 m); approach codes in cells 63, 61, 59 and 57".
+// "a signal in cell 65 (km 3+200); approach codes in cells 63, 61, 59 and 57".
 std::string placed_element_words(const PlacedElement& e) {
   const CellKindInfo* info = cell_kind(e.genere);
   const Placement placement = info != nullptr ? info->placement : Placement::kPoint;

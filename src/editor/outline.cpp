@@ -1,7 +1,6 @@
 #include "editor/outline.h"
 
-#include <cstdio>
-
+#include "compiler/route_values.h"
 #include "editor/source_view.h"
 #include "support/text_encoding.h"
 
@@ -9,18 +8,18 @@ namespace sb {
 
 namespace {
 
-// "km 3.200" for a position field written in metres; the text as written
+// "km 3+200" for a position field written in metres; the text as written
 // when it is no plain number (an empty field is 0, as the reader reads it).
-std::string kilometre_words(std::string_view metres_text) {
+std::string position_words(std::string_view metres_text) {
   long long m = 0;
   for (const char c : metres_text) {
     if (c < '0' || c > '9') return std::string(metres_text);
     m = m * 10 + (c - '0');
     if (m > 100000000) return std::string(metres_text);
   }
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "km %lld.%03lld", m / 1000, m % 1000);
-  return buffer;
+  std::string words = "km ";
+  words += kilometre_text(static_cast<double>(m));
+  return words;
 }
 
 OutlineEntry row_entry(const SourceView& view, std::string_view text, int n) {
@@ -34,7 +33,7 @@ OutlineEntry row_entry(const SourceView& view, std::string_view text, int n) {
   }
   const bool positioned = r.place != RowPlace::kGenerale && l.fields.size() > 1 &&
                           std::string_view(r.fields[0]).find("(m)") != std::string_view::npos;
-  const std::string km = positioned ? kilometre_words(view.field_text(text, n, 1)) : "";
+  const std::string km = positioned ? position_words(view.field_text(text, n, 1)) : "";
   if (name.empty()) {
     name = std::string(view.field_text(text, n, 0));
     if (!km.empty()) {

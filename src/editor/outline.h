@@ -18,7 +18,7 @@ enum class OutlineKind {
 };
 
 struct OutlineEntry {
-  std::string name;    // UTF-8: the header, the station's name, or "segnale km 3.200"
+  std::string name;    // UTF-8: the header, the station's name, or "segnale km 3+200"
   std::string detail;  // UTF-8: a station's kilometre; empty for the others
   OutlineKind kind = OutlineKind::kRow;
   TextRange range;                     // the whole of its lines

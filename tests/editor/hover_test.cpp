@@ -1,5 +1,5 @@
 // Hover: what a field is, in the words of the row tables and the pages, and
-// what its row became in the check.
+// what its row became in the check, its places worded in kilometres.
 #include "editor/hover.h"
 
 #include <gtest/gtest.h>
@@ -47,13 +47,12 @@ TEST_F(HoverTest, QuotesThePagesAndTellsWhatTheRowCompilesTo) {
       {Source::kTrain,
        2,
        16,
-       {"93 km/h \u2192 stored as 19 in cells 16 to 239 (800 m to 12 000 m), a limit of 95 "
-        "km/h",
-        "field 2 of 2"}},
+       {"93 km/h \u2192 stored as 19 in cells 16 to 239 (km 0+800 to km 12+000)",
+        ", a limit of 95 km/h", "field 2 of 2"}},
       {Source::kLine,
        4,
        2,
-       {"7 \u2030 \u2192 stored as 107 in cells 22 to 42 (1 100 m to 2 150 m)"}},
+       {"7 \u2030 \u2192 stored as 107 in cells 22 to 42 (km 1+100 to km 2+150)"}},
       // The last row runs to the end of the cells it fills.
       {Source::kLine, 5, 11, {"11 \u2030 \u2192 stored as 111 in cells 43 to "}},
       // The keyword: where the row is read, its fields, the first paragraph
@@ -67,10 +66,10 @@ TEST_F(HoverTest, QuotesThePagesAndTellsWhatTheRowCompilesTo) {
       {Source::kTrain,
        4,
        10,
-       {"a signal in cell 65 (3 200 m); approach codes in cells 63, 61, 59 and 57"}},
+       {"a signal in cell 65 (km 3+200); approach codes in cells 63, 61, 59 and 57"}},
       {Source::kTrain, 4, 17, {"**s1**", "`dato1`", "`s1` \u00d7 10 + `d1`"}},
       // Near the start of the line some approach cells do not exist.
-      {Source::kTrain, 5, 10, {"a signal in cell 3 (100 m); approach codes in cell 1"}},
+      {Source::kTrain, 5, 10, {"a signal in cell 3 (km 0+100); approach codes in cell 1"}},
   };
   for (const auto& c : cases) {
     const std::optional<HoverInfo> h = at(c.source, c.line, c.character);

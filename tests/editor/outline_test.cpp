@@ -26,13 +26,13 @@ TEST(Outline, NamesSectionsStationsAndRowsWithTheirKilometre) {
   for (const OutlineEntry& e : generale.children) names.push_back(e.name);
   // The text as written when the position is no plain number.
   EXPECT_EQ(names,
-            (std::vector<std::string>{"velocita km 0.000", "segnale km 3.200", "segnale x1"}));
+            (std::vector<std::string>{"velocita km 0+000", "segnale km 3+200", "segnale x1"}));
   EXPECT_EQ(generale.children[1].range, line_range(2, 0, 43));
   ASSERT_EQ(sections[1].children.size(), 1u);
   const OutlineEntry& station = sections[1].children[0];
   EXPECT_EQ(station.name, "CAF\u00c9");  // UTF-8
   EXPECT_EQ(station.kind, OutlineKind::kStation);
-  EXPECT_EQ(station.detail, "km 162.350");
+  EXPECT_EQ(station.detail, "km 162+350");
   EXPECT_TRUE(sections[2].children.empty());
   EXPECT_TRUE(outline("no header", Source::kLine).empty());
 }

@@ -55,14 +55,14 @@ TEST(LspJson, SemanticTokensStandRelativeToTheOneBefore) {
 }
 
 TEST(LspJson, KindsAreTheProtocolsNumbers) {
-  OutlineEntry station{"BORGO", "km 1.000", OutlineKind::kStation, {}, {}, {}};
-  OutlineEntry row{"segnale km 3.200", "", OutlineKind::kRow, {}, {}, {}};
+  OutlineEntry station{"BORGO", "km 1+000", OutlineKind::kStation, {}, {}, {}};
+  OutlineEntry row{"segnale km 3+200", "", OutlineKind::kRow, {}, {}, {}};
   const OutlineEntry section{"[stazioni]", "", OutlineKind::kSection, {}, {}, {station, row}};
   const json symbols = lsp_symbols({section});
   ASSERT_EQ(symbols.size(), 1u);
   EXPECT_EQ(symbols[0]["kind"], 2);
   EXPECT_EQ(symbols[0]["children"][0]["kind"], 24);
-  EXPECT_EQ(symbols[0]["children"][0]["detail"], "km 1.000");
+  EXPECT_EQ(symbols[0]["children"][0]["detail"], "km 1+000");
   EXPECT_EQ(symbols[0]["children"][1]["kind"], 8);
   EXPECT_FALSE(symbols[0]["children"][1].contains("detail"));
   EXPECT_FALSE(symbols[0]["children"][1].contains("children"));

@@ -328,7 +328,7 @@ TEST(LspServer, HoverTellsTheFieldAndWhereItsElementWent) {
   const std::string text = hover["contents"]["value"].get<std::string>();
   EXPECT_NE(text.find("posizione (m)"), std::string::npos) << text;
   EXPECT_NE(text.find("field 1 of 11"), std::string::npos) << text;
-  EXPECT_NE(text.find("signal in cell 65 (3 200 m)"), std::string::npos) << text;
+  EXPECT_NE(text.find("signal in cell 65 (km 3+200)"), std::string::npos) << text;
   EXPECT_EQ(hover["range"]["start"]["character"], 9);
   // The keyword, a field past the row, a comment line.
   EXPECT_NE(
