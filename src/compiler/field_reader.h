@@ -1,19 +1,19 @@
 // The field reader: a source is read as a stream of fields, never as lines.
 //
-// The rules of lines and fields are those of compiler/source_text.h, which
-// the tools share. A field ends at a comma or at a line end; blanks before it are skipped. A
-// text field keeps its inner blanks (trailing blanks are dropped); one that
-// starts with a double quote runs to the closing quote and may hold commas. A
-// number also ends at a blank, so numbers separated by blanks alone are
-// separate fields; an empty numeric field is 0. After a field, the blanks and
-// the one comma or line end that close it are consumed, so that the end-of-file
-// test right after the last field of a file holds.
+// The lines and fields are cut by compiler/source_text.h, which the tools
+// share. A field ends at a comma or at a line end; blanks before it are
+// skipped. A text field keeps its inner blanks (trailing blanks are dropped);
+// one that starts with a double quote runs to the closing quote and may hold
+// commas. A number also ends at a blank, so numbers separated by blanks alone
+// are separate fields; an empty numeric field is 0. After a field, the blanks
+// and the one comma or line end that close it are consumed, so that the
+// end-of-file test right after the last field of a file holds.
 //
 // Reading when nothing is left, text in a numeric field, or a number that does
 // not fit 32 bits throws ReadError: the reader's trap turns that into
 // code 25. A field longer than kMaxFieldBytes bytes (input_limits.h) throws
 // LimitError with code 208 before any of it is copied. Every field keeps its
-// line and column for diagnostics.
+// line and the columns where it begins and ends, for diagnostics.
 #pragma once
 
 #include <cstddef>
