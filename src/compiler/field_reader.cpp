@@ -6,11 +6,10 @@
 
 #include "compiler/error_codes.h"
 #include "compiler/input_limits.h"
+#include "compiler/source_text.h"
 #include "sources/ascii.h"
 
 namespace sb {
-
-namespace {}  // namespace
 
 bool contains(std::string_view field, std::string_view word) {
   const auto it = std::search(field.begin(), field.end(), word.begin(), word.end(),
@@ -23,17 +22,15 @@ bool contains_exact(std::string_view field, std::string_view word) {
 }
 
 void FieldReader::skip_blanks() {
-  while (pos_ < s_.size() && is_blank(s_[pos_])) ++pos_;
+  pos_ = sb::skip_blanks(s_, pos_);
 }
 
 bool FieldReader::at_line_end() const {
-  return pos_ < s_.size() && (s_[pos_] == '\r' || s_[pos_] == '\n');
+  return line_end_length(s_, pos_) > 0;
 }
 
 void FieldReader::consume_line_end() {
-  // CR LF, a lone LF or a lone CR each end one line.
-  if (s_[pos_] == '\r' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '\n') ++pos_;
-  ++pos_;
+  pos_ += line_end_length(s_, pos_);
   ++line_;
   line_start_ = pos_;
 }
@@ -53,10 +50,17 @@ void FieldReader::start_field() {
   skip_blanks();
   last_.line = line_;
   last_.column = column();
+  last_.end_column = last_.column;
   last_.offset = pos_;
   last_.text.clear();
   field_start_ = pos_;
   if (ended) throw ReadError("the file ends in the middle of a row");
+}
+
+void FieldReader::end_field(std::size_t end) {
+  pos_ = end;
+  const std::size_t kept = trimmed_end(s_, field_start_, end);
+  last_.end_column = last_.column + static_cast<int>(kept - field_start_);
 }
 
 void FieldReader::check_length() const {
@@ -69,44 +73,27 @@ void FieldReader::check_length() const {
 
 Field FieldReader::read_text() {
   start_field();
-  if (pos_ < s_.size() && s_[pos_] == '"') {
-    const std::size_t begin = ++pos_;
-    while (pos_ < s_.size() && s_[pos_] != '"' && s_[pos_] != '\r' && s_[pos_] != '\n') ++pos_;
-    const std::size_t text_end = pos_;
-    if (pos_ < s_.size() && s_[pos_] == '"') ++pos_;
+  const FieldEnd f = text_field_end(s_, pos_);
+  end_field(f.end);
+  check_length();
+  if (f.quoted) {
     // Anything between the closing quote and the end of the field is dropped.
-    while (pos_ < s_.size() && s_[pos_] != ',' && !at_line_end()) ++pos_;
-    check_length();
-    last_.text.assign(s_.substr(begin, text_end - begin));
-    note_field();
+    last_.text.assign(s_.substr(field_start_ + 1, f.quote_end - field_start_ - 1));
   } else {
-    const std::size_t begin = pos_;
-    while (pos_ < s_.size() && s_[pos_] != ',' && !at_line_end()) ++pos_;
-    check_length();
-    std::size_t text_end = pos_;
-    while (text_end > begin && is_blank(s_[text_end - 1])) --text_end;
-    last_.text.assign(s_.substr(begin, text_end - begin));
-    note_field();
+    last_.text.assign(s_.substr(field_start_, trimmed_end(s_, field_start_, f.end) - field_start_));
   }
+  note_field();
   close_field();
   return last_;
 }
 
 Long FieldReader::read_long() {
   start_field();
-  std::size_t begin = pos_;
-  std::size_t digits_end;
-  if (pos_ < s_.size() && s_[pos_] == '"') {
-    begin = ++pos_;
-    while (pos_ < s_.size() && s_[pos_] != '"' && !at_line_end()) ++pos_;
-    digits_end = pos_;
-    if (pos_ < s_.size() && s_[pos_] == '"') ++pos_;
-  } else {
-    while (pos_ < s_.size() && s_[pos_] != ',' && !at_line_end() && !is_blank(s_[pos_])) ++pos_;
-    digits_end = pos_;
-  }
+  const FieldEnd f = number_field_end(s_, pos_);
+  end_field(f.end);
   check_length();
-  const std::string_view digits = s_.substr(begin, digits_end - begin);
+  const std::size_t begin = f.quoted ? field_start_ + 1 : field_start_;
+  const std::string_view digits = s_.substr(begin, (f.quoted ? f.quote_end : f.end) - begin);
   last_.text.assign(digits);
   note_field();
   close_field();
@@ -147,9 +134,7 @@ void FieldReader::note_field() {
 }
 
 void FieldReader::resume_after_row() {
-  std::size_t p = std::min(row_keyword_.offset, s_.size());
-  while (p < s_.size() && s_[p] != '\r' && s_[p] != '\n') ++p;
-  pos_ = p;
+  pos_ = end_of_line(s_, row_keyword_.offset);
   line_ = row_keyword_.line;
   if (pos_ < s_.size()) {
     consume_line_end();

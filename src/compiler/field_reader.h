@@ -1,18 +1,19 @@
 // The field reader: a source is read as a stream of fields, never as lines.
 //
-// A field ends at a comma or at a line end; blanks before it are skipped. A
-// text field keeps its inner blanks (trailing blanks are dropped); one that
-// starts with a double quote runs to the closing quote and may hold commas. A
-// number also ends at a blank, so numbers separated by blanks alone are
-// separate fields; an empty numeric field is 0. After a field, the blanks and
-// the one comma or line end that close it are consumed, so that the end-of-file
-// test right after the last field of a file holds.
+// The lines and fields are cut by compiler/source_text.h, which the tools
+// share. A field ends at a comma or at a line end; blanks before it are
+// skipped. A text field keeps its inner blanks (trailing blanks are dropped);
+// one that starts with a double quote runs to the closing quote and may hold
+// commas. A number also ends at a blank, so numbers separated by blanks alone
+// are separate fields; an empty numeric field is 0. After a field, the blanks
+// and the one comma or line end that close it are consumed, so that the
+// end-of-file test right after the last field of a file holds.
 //
 // Reading when nothing is left, text in a numeric field, or a number that does
 // not fit 32 bits throws ReadError: the reader's trap turns that into
 // code 25. A field longer than kMaxFieldBytes bytes (input_limits.h) throws
 // LimitError with code 208 before any of it is copied. Every field keeps its
-// line and column for diagnostics.
+// line and the columns where it begins and ends, for diagnostics.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,10 @@ struct Field {
   int line = 0;            // 1-based line of the field's first character
   int column = 0;          // 1-based column (bytes) of the field's first character
   std::size_t offset = 0;  // byte offset of the field's first character
+  // The column just after the field's last character, blanks after it not
+  // counted (a quoted field's closing quote is): the field stands in
+  // [column, end_column), and an empty one has end_column == column.
+  int end_column = 0;
 };
 
 class FieldReader {
@@ -68,9 +73,10 @@ class FieldReader {
   // The column where the reader stands now.
   int column() const { return static_cast<int>(pos_ - line_start_) + 1; }
   void skip_blanks();
-  void close_field();         // consumes blanks and one comma or line end
-  void start_field();         // throws at end of file; records the field's place
-  void check_length() const;  // throws when the field read so far is too long
+  void close_field();               // consumes blanks and one comma or line end
+  void start_field();               // throws at end of file; records the field's place
+  void end_field(std::size_t end);  // moves to the field's end and records it
+  void check_length() const;        // throws when the field read so far is too long
   bool at_line_end() const;
   void consume_line_end();
   void note_field();  // counts the field just read against the row

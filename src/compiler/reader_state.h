@@ -2,6 +2,7 @@
 // memorizza_dati, and the helpers both phases use. Internal to the reader.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -95,7 +96,11 @@ struct ReaderState {
 
   Long line_length() const { return m.oggetti[84].valore_b; }
 
-  SourcePlace place_of(const Field& f) const { return {current, f.line, f.column}; }
+  // The place of a field of the source being read. A field made without its
+  // end (the place of a header that is missing) is taken as empty.
+  SourcePlace place_of(const Field& f) const {
+    return {current, f.line, f.column, std::max(f.end_column, f.column)};
+  }
 
   // A warning at the place of a field of the source being read.
   void warn(Warning w, const Field& at, std::string text);

@@ -29,11 +29,16 @@ class SourceFiles {
   virtual void remove(Source s) = 0;
 };
 
-// A place in a source.
+// A place in a source: the field that a code, a warning or a row is about.
 struct SourcePlace {
   Source source = Source::kLine;
   int line = 0;    // 1-based
-  int column = 0;  // 1-based, in bytes
+  int column = 0;  // 1-based, in bytes: the field's first character
+  // The column just after the field's last character (blanks after it not
+  // counted), so that the field is [column, end_column) and an empty one has
+  // end_column == column. An end column rather than a length: a tool marks a
+  // field from one column to another, as a range of an editor does.
+  int end_column = 0;
 };
 
 // Something the rules let through silently but an author wants to know.

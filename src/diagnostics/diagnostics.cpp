@@ -31,6 +31,13 @@ std::string message_with_position(const RouteModel& m, Long code, Long p) {
   return text;
 }
 
+// The diagnostic at the field of a place.
+void place_at(Diagnostic* d, const SourcePlace& p) {
+  d->line = p.line;
+  d->column = p.column;
+  d->end_column = p.end_column;
+}
+
 // The code's hint, after its message: what to change.
 void with_hint(std::string* message, Long code) {
   const std::string hint = error_hint(code);
@@ -65,8 +72,7 @@ Diagnostic fatal_diagnostic(const CompileReport& report, Long code, const std::s
       code == kReservedSlotSet ? "its own fixed value" : "the route file's check code";
   if (const PlacedElement* e = element_in_cell_one(report.reading.elements)) {
     d.file = e->place.source == Source::kLine ? line_file : train_file;
-    d.line = e->place.line;
-    d.column = e->place.column;
+    place_at(&d, e->place);
     d.position = e->position;
     d.message = kind_with_article(e->genere) + " at " + std::to_string(e->position) +
                 " m falls into cell 1, which the compiler reserves for " + slot +
@@ -108,10 +114,7 @@ std::vector<Diagnostic> collect_diagnostics(const RouteModel& m, const CompileRe
     }
     // Only the missing line source and the progressive check have no place.
     d.file = c.place ? name(c.place->source) : line_file;
-    if (c.place) {
-      d.line = c.place->line;
-      d.column = c.place->column;
-    }
+    if (c.place) place_at(&d, *c.place);
     out.push_back(d);
   }
 
@@ -125,10 +128,7 @@ std::vector<Diagnostic> collect_diagnostics(const RouteModel& m, const CompileRe
     const PlacedElement* el =
         element_for_cell(r.elements, e.code == kNoRoomBeforeSignal ? kSignal : kSlowdownStart, c);
     d.file = train_file;
-    if (el != nullptr) {
-      d.line = el->place.line;
-      d.column = el->place.column;
-    }
+    if (el != nullptr) place_at(&d, el->place);
     out.push_back(d);
   }
 
@@ -140,8 +140,7 @@ std::vector<Diagnostic> collect_diagnostics(const RouteModel& m, const CompileRe
     d.is_error = false;
     d.warning = w.warning;
     d.file = name(w.place.source);
-    d.line = w.place.line;
-    d.column = w.place.column;
+    place_at(&d, w.place);
     d.message = w.text;
     out.push_back(d);
   }
@@ -186,25 +185,12 @@ std::string diagnostics_summary(const std::vector<Diagnostic>& diagnostics) {
   return count(errors, "error") + ", " + count(warnings, "warning");
 }
 
-SourceLines::SourceLines(std::string_view text) : text_(text) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    starts_.push_back(start);
-    ends_.push_back(i);
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) {
-    starts_.push_back(start);
-    ends_.push_back(text.size());
-  }
-}
+SourceLines::SourceLines(std::string_view text) : text_(text), lines_(cut_lines(text)) {}
 
 std::string_view SourceLines::line(int n) const {
   if (n < 1 || n > count()) return {};
-  const auto i = static_cast<std::size_t>(n - 1);
-  return text_.substr(starts_[i], ends_[i] - starts_[i]);
+  const TextLine& l = lines_[static_cast<std::size_t>(n - 1)];
+  return text_.substr(l.start, l.end - l.start);
 }
 
 std::string format_diagnostic(const Diagnostic& d, std::string_view source) {

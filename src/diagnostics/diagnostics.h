@@ -14,6 +14,7 @@
 #include "compiler/compile_step.h"
 #include "compiler/route_model.h"
 #include "compiler/source_reader.h"
+#include "compiler/source_text.h"
 #include "compiler/warnings.h"
 
 namespace sb {
@@ -25,6 +26,10 @@ struct Diagnostic {
   std::string file;                // as the author named it
   int line = 0;                    // 1-based; 0 when the diagnostic has no line
   int column = 0;                  // 1-based; 0 when it has no column
+  // Just after the last character of the field it marks, which stands in
+  // [column, end_column): equal to `column` for an empty field, 0 when it has
+  // no column (SourcePlace::end_column).
+  int end_column = 0;
   std::string message;
   std::optional<Long> position;  // metres along the line, when the code has one
 };
@@ -51,18 +56,18 @@ void apply_warning_options(std::vector<Diagnostic>* diagnostics, const WarningOp
 std::string diagnostics_summary(const std::vector<Diagnostic>& diagnostics);
 bool has_errors(const std::vector<Diagnostic>& diagnostics);
 
-// The lines of a source text, found once: CR LF, a lone LF and a lone CR each
-// end a line, as for the reader.
+// The lines of a source text, found once and cut as the reader cuts them
+// (compiler/source_text.h).
 class SourceLines {
  public:
   explicit SourceLines(std::string_view text);
   // Line n (1-based) without its line end; empty past the last line.
   std::string_view line(int n) const;
-  int count() const { return static_cast<int>(starts_.size()); }
+  int count() const { return static_cast<int>(lines_.size()); }
 
  private:
   std::string_view text_;
-  std::vector<std::size_t> starts_, ends_;
+  std::vector<TextLine> lines_;
 };
 
 // "FILE:LINE:COLUMN: error CODE: MESSAGE", "FILE:LINE:COLUMN: warning: MESSAGE

@@ -124,9 +124,17 @@ std::string_view page_of(const RowSyntax& row) {
   return row.place == RowPlace::kTrain ? kTrainSourceDoc : kLineSourceDoc;
 }
 
+// `word` between two marks: "(pendenza)", "`s1`".
+std::string enclosed(char open, std::string_view word, char close) {
+  std::string s(1, open);
+  s += word;
+  s += close;
+  return s;
+}
+
 // The section whose heading ends with "(keyword)".
 const Section* section_of(const std::vector<Section>& sections, std::string_view keyword) {
-  const std::string tail = "(" + std::string(keyword) + ")";
+  const std::string tail = enclosed('(', keyword, ')');
   for (const Section& s : sections) {
     if (s.heading.ends_with(tail)) return &s;
   }
@@ -142,7 +150,8 @@ std::string table_lines(const Table& t, const std::vector<std::string>& row, std
     out += "- ";
     // "meaning" says nothing the text does not.
     if (j < t.header.size() && !t.header[j].empty() && t.header[j] != "meaning") {
-      out += t.header[j] + ": ";
+      out += t.header[j];
+      out += ": ";
     }
     out += row[j];
   }
@@ -179,7 +188,7 @@ std::string row_description(const RowSyntax& row) {
     return s->paragraphs.empty() ? std::string() : s->paragraphs.front();
   }
   // The general rows: a table row whose first cell gives the keyword.
-  const std::string quoted = "`" + std::string(row.keyword) + "`";
+  const std::string quoted = enclosed('`', row.keyword, '`');
   for (const Section& s : sections) {
     for (const Table& t : s.tables) {
       for (const std::vector<std::string>& r : t.rows) {
@@ -208,7 +217,7 @@ std::string field_description(const RowSyntax& row, std::size_t field) {
     }
   }
   // The rows of other tables that name the field in backquotes.
-  const std::string quoted = "`" + std::string(first_word(name)) + "`";
+  const std::string quoted = enclosed('`', first_word(name), '`');
   std::string out;
   for (const Table& t : s->tables) {
     for (const std::vector<std::string>& r : t.rows) {
@@ -217,9 +226,18 @@ std::string field_description(const RowSyntax& row, std::size_t field) {
         names = names || r[j].find(quoted) != std::string::npos;
       if (!names || r.empty()) continue;
       if (!out.empty()) out += '\n';
-      out += "- " + (t.header.empty() ? std::string() : t.header[0] + " ") + r[0];
+      out += "- ";
+      if (!t.header.empty()) {
+        out += t.header[0];
+        out += ' ';
+      }
+      out += r[0];
       for (std::size_t j = 1; j < r.size() && j < t.header.size(); ++j) {
-        if (!r[j].empty()) out += ", " + t.header[j] + " " + r[j];
+        if (r[j].empty()) continue;
+        out += ", ";
+        out += t.header[j];
+        out += ' ';
+        out += r[j];
       }
     }
   }

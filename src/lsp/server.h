@@ -1,7 +1,9 @@
 // `scenario-builder lsp`: a language server for the two sources of a
-// scenario. Diagnostics come from the engine of `check` (tools/analysis.h);
-// hover, outline, completion, formatting, quick fixes and semantic tokens
-// from the tables of the rows and the kinds.
+// scenario. The only code that knows the protocol: it keeps the open
+// documents, pairs them into scenarios, checks them with the engine of
+// `check` (diagnostics/analysis.h), answers each request with a feature of
+// editor/ and turns what the feature gives into the protocol's JSON
+// (lsp/lsp_json.h); the transport is lsp/protocol.h.
 //
 // A line source ID_linea.txt and the train sources ID_NUM-.txt of the same
 // folder make scenarios. A file open in the editor is read from its buffer,
@@ -21,6 +23,8 @@
 #include <vector>
 
 #include "compiler/source_reader.h"
+#include "diagnostics/analysis.h"
+#include "editor/hover.h"
 #include "lsp/protocol.h"
 
 namespace sb {
@@ -56,10 +60,10 @@ class LspServer {
     std::vector<std::size_t> unmapped;  // offsets of characters Windows-1252 lacks
     Source source = Source::kLine;
   };
-  // What the last check of a file found on its rows.
-  struct Findings {
-    std::vector<PlacedElement> elements;
-    std::vector<StoredRun> runs;
+  // The open document that a request names, and its path.
+  struct Opened {
+    const std::string& path;
+    const Document& document;
   };
 
   nlohmann::json dispatch(const std::string& method, const nlohmann::json& params);
@@ -68,30 +72,36 @@ class LspServer {
   void change(const nlohmann::json& params);
   void close(const nlohmann::json& params);
 
-  nlohmann::json hover(const nlohmann::json& params);
-  nlohmann::json document_symbols(const nlohmann::json& params);
-  nlohmann::json completion(const nlohmann::json& params);
-  nlohmann::json formatting(const nlohmann::json& params, bool range);
-  nlohmann::json code_actions(const nlohmann::json& params);
-  nlohmann::json semantic_tokens_full(const nlohmann::json& params);
+  nlohmann::json hover(const nlohmann::json& params) const;
+  nlohmann::json document_symbols(const nlohmann::json& params) const;
+  nlohmann::json completion(const nlohmann::json& params) const;
+  nlohmann::json formatting(const nlohmann::json& params, bool range) const;
+  nlohmann::json code_actions(const nlohmann::json& params) const;
+  nlohmann::json semantic_tokens_full(const nlohmann::json& params) const;
 
   // The text of a file: the editor's buffer when open, else from disk;
   // nullptr when neither has it. `storage` keeps a text read from disk.
   const std::string* text_of(const std::string& path, std::string* storage);
-  const Document& document(const nlohmann::json& params) const;
+  // The open document of a request's textDocument; throws when it is not open.
+  Opened opened(const nlohmann::json& params) const;
   // The train sources of a line source: those open and those on disk.
   std::vector<std::string> trains_of(const std::string& line_path);
   void check(const std::string& line_path, const std::string& train_path, bool publish_line,
              bool publish_train);
+  // Publishes the diagnostics of one file of a checked scenario, after
+  // `notes` of the server's own, and keeps its findings for the hover.
+  void publish(const std::string& path, Source source, const Analysis& a, nlohmann::json notes);
+  // A warning on each character of an open document that Windows-1252 lacks.
+  nlohmann::json unmapped_notes(const std::string& path) const;
 
   FileSystem& files_;
   Send send_;
   bool initialized_ = false;
   bool shutdown_ = false;
   bool exited_ = false;
-  std::map<std::string, Document> documents_;  // by path
-  std::map<std::string, Findings> findings_;   // by path
-  std::set<std::string> pending_;              // paths edited since the last check
+  std::map<std::string, Document> documents_;      // by path
+  std::map<std::string, CheckFindings> findings_;  // by path
+  std::set<std::string> pending_;                  // paths edited since the last check
 };
 
 // Serves one client: reads messages from `in`, answers on `out` until exit or

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "compiler/error_codes.h"
 
 namespace sb {
@@ -96,6 +98,30 @@ TEST(FieldReader, LoneLineFeedsAndCarriageReturnsEndLines) {
   EXPECT_EQ(d.text, "d");
   EXPECT_EQ(d.line, 4);
   EXPECT_TRUE(in.at_end());
+}
+
+// Each field knows where it ends, so that a diagnostic marks the whole field
+// the reader refused: blanks after it are not counted, a number ends at a
+// blank, a quoted field takes its closing quote and what follows it.
+TEST(FieldReader, FieldsKnowTheirEndColumn) {
+  FieldReader in("pendenza ,  7   33 , \"A, B\" x ,,\"12\"\r\n  end");
+  const auto columns = [](const Field& f) { return std::pair(f.column, f.end_column); };
+  EXPECT_EQ(columns(in.read_text()), std::pair(1, 9));
+  in.read_long();
+  EXPECT_EQ(columns(in.last()), std::pair(13, 14));
+  in.read_long();
+  EXPECT_EQ(columns(in.last()), std::pair(17, 19));
+  EXPECT_EQ(columns(in.read_text()), std::pair(22, 30));
+  in.read_long();  // empty: it ends where it begins
+  EXPECT_EQ(columns(in.last()), std::pair(32, 32));
+  in.read_long();
+  EXPECT_EQ(columns(in.last()), std::pair(33, 37));
+  const Field end = in.read_text();
+  EXPECT_EQ(end.line, 2);
+  EXPECT_EQ(columns(end), std::pair(3, 6));
+  // Reading past the end: the place where the text ends, empty.
+  EXPECT_THROW(in.read_long(), ReadError);
+  EXPECT_EQ(columns(in.last()), std::pair(6, 6));
 }
 
 TEST(KeywordTests, CaseRules) {

@@ -86,8 +86,8 @@ local contents = hover and hover[client_id] and hover[client_id].result and
 expect(contents ~= nil, 'no hover')
 say('hover: ' .. contents.value:gsub('\n', ' '))
 expect(contents.value:find('position', 1, true) ~= nil, 'the hover does not name the field')
-expect(contents.value:find('stored as 102 in cells 2 to 239 (100 m to 12 000 m)', 1, true) ~= nil,
-  'the hover does not tell what the row compiles to')
+local stored = 'stored as 102 in cells 2 to 239 (km 0+100 to km 12+000)'
+expect(contents.value:find(stored, 1, true) ~= nil, 'the hover does not tell what the row compiles to')
 
 -- 5. Formatting aligns the rows of a section.
 vim.lsp.buf.formatting_sync(nil, 5000)

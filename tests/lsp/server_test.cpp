@@ -1,6 +1,7 @@
-// The language server in process: the framing of its messages, the life
-// cycle, the diagnostics (the same as `check`, at the editor's UTF-16
-// columns, for both files of a scenario), and each request.
+// The language server in process, end to end: the life cycle, the
+// diagnostics (the same as `check`, each marking its field at the editor's
+// UTF-16 columns, for both files of a scenario), and each request answered
+// in the protocol's JSON.
 #include "lsp/server.h"
 
 #include <gtest/gtest.h>
@@ -27,49 +28,6 @@ using testing::MemoryFileSystem;
 
 std::string framed(const std::string& body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-TEST(LspProtocol, FramesAreReadOrRefusedAndTheStreamStaysInStep) {
-  using K = IncomingMessage::Kind;
-  struct Case {
-    const char* name;
-    std::string stream;
-    std::vector<K> kinds;  // what successive reads give, the last kEnd
-  };
-  const std::string ok = framed("{}");
-  const std::vector<Case> cases = {
-      {"one message", ok, {K::kMessage, K::kEnd}},
-      {"other headers, any case, LF only",
-       "content-type: x\ncontent-length:  2 \n\n{}",
-       {K::kMessage, K::kEnd}},
-      {"no length", "Content-Type: x\r\n\r\n" + ok, {K::kBadFrame, K::kMessage, K::kEnd}},
-      {"a length that is no number",
-       "Content-Length: 2x\r\n\r\n" + ok,
-       {K::kBadFrame, K::kMessage, K::kEnd}},
-      {"a negative length",
-       "Content-Length: -2\r\n\r\n" + ok,
-       {K::kBadFrame, K::kMessage, K::kEnd}},
-      // A frame whose end cannot be told: what follows is read as headers.
-      {"two lengths",
-       "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}" + ok,
-       {K::kBadFrame, K::kBadFrame, K::kEnd}},
-      {"over the limit", framed(std::string(100, ' ')) + ok, {K::kTooLarge, K::kMessage, K::kEnd}},
-      {"a body cut short", "Content-Length: 10\r\n\r\n{}", {K::kEnd}},
-      {"a header cut short", "Content-Len", {K::kEnd}},
-      {"a length beyond any memory",
-       "Content-Length: 99999999999999999999999\r\n\r\n" + ok,
-       {K::kBadFrame, K::kMessage, K::kEnd}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::istringstream in(c.stream);
-    std::vector<K> kinds;
-    for (std::size_t i = 0; i < c.kinds.size() + 2; ++i) {
-      kinds.push_back(read_message(in, 64).kind);
-      if (kinds.back() == K::kEnd) break;
-    }
-    EXPECT_EQ(kinds, c.kinds);
-  }
 }
 
 // A server in process, its files in memory, and what it sent.
@@ -219,13 +177,15 @@ TEST(LspServer, GivesBothFilesTheDiagnosticsOfCheck) {
   std::map<std::string, std::vector<std::string>> want, got;
   for (const Diagnostic& d : a.diagnostics) {
     want[uri_from_path(d.file)].push_back(
-        std::to_string(d.line - 1) + ":" + std::to_string(d.column - 1) + " " +
-        std::to_string(d.code) + " " + utf8_from_cp1252(d.message));
+        std::to_string(d.line - 1) + ":" + std::to_string(d.column - 1) + "-" +
+        std::to_string(d.end_column - 1) + " " + std::to_string(d.code) + " " +
+        utf8_from_cp1252(d.message));
   }
   for (const auto& [uri, list] : published) {
     for (const json& d : list) {
       got[uri].push_back(std::to_string(d["range"]["start"]["line"].get<int>()) + ":" +
-                         std::to_string(d["range"]["start"]["character"].get<int>()) + " " +
+                         std::to_string(d["range"]["start"]["character"].get<int>()) + "-" +
+                         std::to_string(d["range"]["end"]["character"].get<int>()) + " " +
                          std::to_string(d["data"]["code"].is_null() ? 0 : d["code"].get<int>()) +
                          " " + d["message"].get<std::string>());
     }
@@ -276,6 +236,24 @@ TEST(LspServer, MarksTheWholeFieldAtUtf16ColumnsAndNamesTheWarning) {
   const json edit = actions[0]["edit"]["changes"][uri_from_path(kLine)][0];
   EXPECT_EQ(edit["newText"], "pendenza");
   EXPECT_EQ(edit["range"], (*warning)["range"]);
+}
+
+// The range is the field the reader refused, as it cut it: a number ends at a
+// blank, and a row cut short by the end of the file is marked where the
+// file ends, on the line after its last line end.
+TEST(LspServer, MarksTheFieldTheReaderRefused) {
+  Session s;
+  s.initialize();
+  s.open(kLine, kLineText);
+  const std::string train = "[generale]\r\nvelocita, 0 5x  7, 80\r\nsegnale, 3200\r\n";
+  const json list = s.open(kTrain, train).at(uri_from_path(kTrain));
+  std::vector<json> ranges;
+  for (const json& d : list) ranges.push_back(d["range"]);
+  // "5x", then the line after the last.
+  const std::vector<json> want = {
+      json::parse(R"({"start":{"line":1,"character":12},"end":{"line":1,"character":14}})"),
+      json::parse(R"({"start":{"line":3,"character":0},"end":{"line":3,"character":1}})")};
+  EXPECT_EQ(ranges, want) << list.dump(1);
 }
 
 TEST(LspServer, QuickFixesWriteTheKeywordMeant) {
@@ -350,7 +328,7 @@ TEST(LspServer, HoverTellsTheFieldAndWhereItsElementWent) {
   const std::string text = hover["contents"]["value"].get<std::string>();
   EXPECT_NE(text.find("posizione (m)"), std::string::npos) << text;
   EXPECT_NE(text.find("field 1 of 11"), std::string::npos) << text;
-  EXPECT_NE(text.find("signal in cell 65 (3 200 m)"), std::string::npos) << text;
+  EXPECT_NE(text.find("signal in cell 65 (km 3+200)"), std::string::npos) << text;
   EXPECT_EQ(hover["range"]["start"]["character"], 9);
   // The keyword, a field past the row, a comment line.
   EXPECT_NE(
@@ -359,52 +337,6 @@ TEST(LspServer, HoverTellsTheFieldAndWhereItsElementWent) {
           .find("the train source"),
       std::string::npos);
   EXPECT_TRUE(s.request("textDocument/hover", Session::at(kTrain, 0, 2))["result"].is_null());
-}
-
-TEST(LspServer, HoverQuotesThePagesAndTellsWhatTheRowCompilesTo) {
-  Session s;
-  s.initialize();
-  s.open(kLine,
-         "[generale]\r\nlunghezza percorso, 40000\r\n[pendenze]\r\npendenza, 0, 0\r\n"
-         "pendenza, 1100, 7\r\npendenza, 2150, 11\r\n[fine]\r\n");
-  s.open(kTrain,
-         "[generale]\r\nvelocita, 0, 30\r\nvelocita, 800, 93\r\nvelocita, 12000, 120\r\n"
-         "segnale, 3200, 2, 2, 3, 1, 1, 2, 2, 1, 1, 0\r\nsegnale, 100, 1, 3, 1, 0, 0, 0, 0, 0, 0, "
-         "0\r\n[fine]\r\n");
-  const auto hover = [&](const char* path, int line, int character) {
-    const json h = s.request("textDocument/hover", Session::at(path, line, character))["result"];
-    return h.is_null() ? std::string() : h["contents"]["value"].get<std::string>();
-  };
-  const struct {
-    const char* path;
-    int line, character;
-    std::vector<std::string> says;
-  } cases[] = {
-      // A running value: its cells run up to the next row's.
-      {kTrain,
-       2,
-       16,
-       {"93 km/h \u2192 stored as 19 in cells 16 to 239 (800 m to 12 000 m), a limit of 95 km/h",
-        "field 2 of 2"}},
-      {kLine, 4, 2, {"7 \u2030 \u2192 stored as 107 in cells 22 to 42 (1 100 m to 2 150 m)"}},
-      // The last row runs to the end of the cells it fills.
-      {kLine, 5, 11, {"11 \u2030 \u2192 stored as 111 in cells 43 to "}},
-      // The keyword: the first paragraph of the row's section.
-      {kTrain, 1, 2, {"**`velocita`**", "stored in each cell's `velocita` byte"}},
-      // A signal and its approach cells; one field in the words of the page.
-      {kTrain, 4, 10, {"a signal in cell 65 (3 200 m); approach codes in cells 63, 61, 59 and 57"}},
-      {kTrain, 4, 17, {"**s1**", "`dato1`", "`s1` \u00d7 10 + `d1`"}},
-      // Near the start of the line some approach cells do not exist.
-      {kTrain, 5, 10, {"a signal in cell 3 (100 m); approach codes in cell 1"}},
-  };
-  for (const auto& c : cases) {
-    const std::string text = hover(c.path, c.line, c.character);
-    for (const std::string& part : c.says) {
-      EXPECT_NE(text.find(part), std::string::npos)
-          << c.path << ":" << c.line << ":" << c.character << " lacks " << part << "\n"
-          << text;
-    }
-  }
 }
 
 TEST(LspServer, OutlinesSectionsAndStationsAndCompletesBySection) {

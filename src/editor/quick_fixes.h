@@ -1,0 +1,34 @@
+// Quick fixes: the keyword meant, for a misspelt keyword and for a
+// [generale] keyword written in capitals.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/warnings.h"
+#include "editor/text_range.h"
+#include "sources/row_syntax.h"
+
+namespace sb {
+
+// A warning whose field begins at `at`.
+struct WarningAt {
+  Warning warning;
+  TextPosition at;
+};
+
+struct QuickFix {
+  std::string title;  // UTF-8: "Write `pendenza`"
+  TextEdit edit;
+};
+
+// The fix of each warning, in the order given: for kUnknownKeyword and
+// kKeywordCase, the keyword nearest to the field's text among those read
+// there (in [generale] for kKeywordCase). None for another warning, a place
+// with no field, or a word that no keyword is near.
+std::vector<std::optional<QuickFix>> quick_fixes(std::string_view text, Source source,
+                                                 const std::vector<WarningAt>& warnings);
+
+}  // namespace sb
