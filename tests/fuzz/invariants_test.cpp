@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace sb {
@@ -32,6 +35,20 @@ TEST(FuzzRegressions, InputsThatOnceBrokeAnInvariant) {
   for (const auto& c : cases) {
     EXPECT_EQ(fuzz::check_compilation(c.input), "") << c.name;
   }
+}
+
+// Every input of the compile fuzzer's committed corpus: the seeds and what
+// long runs found that reaches new code.
+TEST(FuzzRegressions, EveryInputOfTheCorpusKeepsTheInvariants) {
+  const std::filesystem::path corpus = std::filesystem::path(SCENARIO_BUILDER_FUZZ_DIR) / "corpus";
+  std::size_t inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(fuzz::check_compilation(bytes), "") << entry.path().filename();
+    ++inputs;
+  }
+  EXPECT_GT(inputs, 0u) << corpus;
 }
 
 }  // namespace
