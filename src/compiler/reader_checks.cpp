@@ -189,11 +189,6 @@ void ReaderState::check_boards() {
 }
 
 void ReaderState::check_timetable() {
-  // "2 min 21 s", a bound rounded up to the second.
-  const auto duration = [](double seconds) {
-    const auto s = static_cast<std::int64_t>(std::ceil(seconds));
-    return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
-  };
   for (std::size_t i = 1; i < timed_stations.size(); ++i) {
     const TimedStation& a = timed_stations[i - 1];
     const TimedStation& b = timed_stations[i];
@@ -207,10 +202,10 @@ void ReaderState::check_timetable() {
     if (scheduled >= *fastest) continue;
     report.warnings.push_back(
         {Warning::kTimetableFasterThanLimits, b.place,
-         "the timetable gives " + duration(scheduled) + " from " + a.name + " (" +
+         "the timetable gives " + duration_text(scheduled) + " from " + a.name + " (" +
              kilometre_text(a.position) + ", " + clock_text(a.time) + ") to " + b.name + " (" +
              kilometre_text(b.position) + ", " + clock_text(b.time) +
-             "), but the speed limits need at least " + duration(*fastest) +
+             "), but the speed limits need at least " + duration_text(*fastest) +
              ", each cell run at its limit: give the train more time or raise the limits"});
   }
 }

@@ -1,6 +1,7 @@
 #include "compiler/route_values.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "compiler/cell_kinds.h"
@@ -150,6 +151,23 @@ std::string clock_text(std::int64_t seconds) {
   s += ':';
   put_two_digits(s, a % 60);
   return s;
+}
+
+std::string duration_text(double seconds) {
+  // No timetable runs for 30 million years; nor does a time that is not a
+  // number, which has no digits to give.
+  if (std::isnan(seconds) || seconds >= 1e15) return "more than 277777777 h";
+  const auto s = static_cast<std::int64_t>(std::ceil(std::max(0.0, seconds)));
+  std::string text;
+  if (s >= 3600) {
+    text += std::to_string(s / 3600);
+    text += " h ";
+  }
+  text += std::to_string(s / 60 % 60);
+  text += " min ";
+  text += std::to_string(s % 60);
+  text += " s";
+  return text;
 }
 
 std::vector<Station> stations_of(const std::array<oggetto, kItemCount>& oggetti) {

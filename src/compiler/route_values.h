@@ -106,6 +106,10 @@ std::string kilometre_text(double metres);
 // add to the hours ("25:10:00"), a negative time has a sign.
 std::string clock_text(std::int64_t seconds);
 
+// "2 min 21 s", "1 h 2 min 3 s": a running time, rounded up to the second so
+// that a bound is never shown shorter than it is; a negative time is 0 s.
+std::string duration_text(double seconds);
+
 // ---- Stations ----
 
 // A station of the item table: an item from 1 to 80 with a kind and a name.

@@ -10,6 +10,7 @@
 
 #include "compiler/cell_kinds.h"
 #include "compiler/reader_state.h"
+#include "compiler/route_values.h"
 #include "compiler/storers.h"
 #include "sources/keywords.h"
 
@@ -104,13 +105,9 @@ RowOutcome read_abbattimento(ReaderState& st) {
 void time_station(ReaderState& st, TrainState& t, const oggetto& o, Long P, const Field& at) {
   if (o.valore_d == 0) return;
   if (t.last_time && o.valore_d < *t.last_time) {
-    const auto clock = [](Long s) {
-      const std::string mm = std::to_string(s / 60 % 60);
-      return std::to_string(s / 3600) + ":" + (mm.size() < 2 ? "0" : "") + mm;
-    };
     st.warn(Warning::kTimeBackwards, at,
-            "station " + o.testo + " is timed at " + clock(o.valore_d) + ", before " +
-                t.last_time_station + " above it at " + clock(*t.last_time) +
+            "station " + o.testo + " is timed at " + clock_text(o.valore_d) + ", before " +
+                t.last_time_station + " above it at " + clock_text(*t.last_time) +
                 ": the timetable runs backwards");
   }
   t.last_time = o.valore_d;

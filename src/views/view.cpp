@@ -35,12 +35,6 @@ std::int64_t whole(double v) {
   return static_cast<std::int64_t>(std::llround(v));
 }
 
-// "2 min 21 s", rounded up to the second, as the check words a bound.
-std::string duration_text(double seconds) {
-  const auto s = static_cast<std::int64_t>(std::ceil(seconds));
-  return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
-}
-
 // The metres where a running value of the cells changes, with the value from
 // there on: [metre, value, metre, value, ...], the first at 0.
 template <typename Value>

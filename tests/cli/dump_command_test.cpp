@@ -13,6 +13,7 @@
 #include "compiler/compiled_files.h"
 #include "support/command_run.h"
 #include "support/compiled_samples.h"
+#include "support/document_lines.h"
 #include "views/dump.h"
 
 namespace sb {
@@ -26,10 +27,7 @@ using testing::small_track_plan;
 using ::testing::StartsWith;
 
 std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> r;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) r.push_back(l);
-  return r;
+  return testing::output_lines(text);
 }
 
 // ---- Any compiled file ----

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,19 @@ TEST(RouteValues, KilometresAndClockTimes) {
                {360000, "100:00:00"},
                {-2147483648LL, "-596523:14:08"}};
   for (const auto& t : times) EXPECT_EQ(clock_text(t.seconds), t.text) << t.seconds;
+
+  // Running times round up, so that a bound is never shown shorter.
+  const struct {
+    double seconds;
+    const char* text;
+  } durations[] = {{0, "0 min 0 s"},
+                   {141, "2 min 21 s"},
+                   {140.2, "2 min 21 s"},
+                   {3723, "1 h 2 min 3 s"},
+                   {-5, "0 min 0 s"},
+                   {1e300, "more than 277777777 h"},
+                   {std::nan(""), "more than 277777777 h"}};
+  for (const auto& d : durations) EXPECT_EQ(duration_text(d.seconds), d.text) << d.seconds;
 }
 
 TEST(RouteValues, SpeedAndGradientFromTheCellsTheReaderFilled) {

@@ -22,6 +22,7 @@
 #include "compiler/compiled_files.h"
 #include "compiler/route_model.h"
 #include "support/compiled_samples.h"
+#include "support/document_lines.h"
 #include "support/track_steps.h"
 
 namespace sb {
@@ -38,10 +39,7 @@ using testing::small_track_plan;
 using ::testing::StartsWith;
 
 std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> r;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) r.push_back(l);
-  return r;
+  return testing::output_lines(text);
 }
 
 std::string described(CompiledFileKind g, const std::string& bytes, bool json) {

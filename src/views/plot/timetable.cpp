@@ -28,25 +28,6 @@ constexpr const char* kScheduledColour = "#1f3b73";
 constexpr const char* kFastestColour = "#2ca02c";
 constexpr const char* kTooFastColour = "#d62728";
 
-// "2:21" for 141 s, "1:02:03" beyond the hour: a running time.
-std::string duration_text(double seconds) {
-  const auto s = static_cast<long long>(std::ceil(std::max(0.0, seconds) - 1e-9));
-  std::string text;
-  const auto two = [&](long long v) {
-    text += ':';
-    if (v < 10) text += '0';
-    text += std::to_string(v);
-  };
-  if (s >= 3600) {
-    text = std::to_string(s / 3600);
-    two(s / 60 % 60);
-  } else {
-    text = std::to_string(s / 60);
-  }
-  two(s % 60);
-  return text;
-}
-
 // The pieces of a polyline that lie over the metres [from, to], cut where
 // it crosses either end.
 std::vector<std::vector<TimePoint>> clipped(const std::vector<TimePoint>& line, double from,

@@ -20,7 +20,7 @@ TEST(PlotTimetable, TimeDistanceGraphShowsTheTimetableAgainstTheLimits) {
 
   // Borgo at 1 km 08:00:00, Caff\xE8 at 6 km 08:05:00: 5 km at 80 then 140
   // km/h needs at least 2:41. Pieve at 9.6 km 08:06:00 is given a minute for
-  // 3.6 km (1:33 at 140 km/h, 30 km/h over the slowdown not counted).
+  // 3.6 km (1 min 33 s at 140 km/h, 30 km/h over the slowdown not counted).
   PlotData d = small_scenario();
   d.oggetti.at(1).valore_d = 8 * 3600;
   d.oggetti.at(2).valore_d = 8 * 3600 + 300;
@@ -32,10 +32,10 @@ TEST(PlotTimetable, TimeDistanceGraphShowsTheTimetableAgainstTheLimits) {
   EXPECT_THAT(svg, HasSubstr(">Pieve 08:06<"));
   EXPECT_THAT(svg, HasSubstr("<title>Pieve (km 9+600), 08:06:00</title>"));
   EXPECT_THAT(svg, HasSubstr(">08:00<")) << "the clock along the left";
-  EXPECT_EQ(occurrences(svg, ": the timetable gives 1:00, the speed limits need at least 1:33"), 2u)
+  EXPECT_EQ(occurrences(svg, ": the timetable gives 1 min 0 s, the speed limits need at least 1 min 33 s"), 2u)
       << "on the stretch's line and on its note";
   EXPECT_EQ(occurrences(svg, ": the timetable gives 5:00"), 0u) << "a stretch that keeps time";
-  EXPECT_THAT(svg, HasSubstr(">1:00 given, 1:33 needed<"));
+  EXPECT_THAT(svg, HasSubstr(">1 min 0 s given, 1 min 33 s needed<"));
 }
 
 }  // namespace
