@@ -1,42 +1,64 @@
 #!/usr/bin/env bash
-# Fuzzes the compiler, or with `decode` the decoders of the compiled files and
-# the dump, diff and decompiler that read them (fuzz/decode_fuzzer, seeds in
-# fuzz/decode_corpus, no dictionary).
-# Builds fuzz/compile_fuzzer with clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz, then runs it
-# for the given number of seconds (default 60) from the seed corpus
-# fuzz/corpus with the dictionary fuzz/keywords.dict. Fails when the fuzzer
-# finds a crash, a leak, undefined behaviour or a violated invariant
-# (fuzz/invariants.h); the input that did it is left in build/fuzz/artifacts/
-# and belongs in tests/compiler/fuzz_regressions_test.cpp once mended.
+# Fuzzes one of the three parsers of the program under AddressSanitizer and
+# UndefinedBehaviorSanitizer, with libFuzzer:
 #
-#   ci/fuzz.sh [SECONDS] [compile|decode]
+#   compile  the whole compile of two sources (fuzz/compile_fuzzer, seeds in
+#            fuzz/corpus, dictionary fuzz/keywords.dict, checks in
+#            fuzz/invariants.h)
+#   decode   the decoders of the compiled files and the dump, diff, viewer and
+#            decompiler that read them (fuzz/decode_fuzzer, seeds in
+#            fuzz/decode_corpus, checks in fuzz/decode_checks.h)
+#   lsp      the language server, with streams of client messages
+#            (fuzz/lsp_fuzzer, seeds in fuzz/lsp_corpus)
 #
-# Inputs found on the way are kept in build/fuzz/corpus/, so a later run goes
-# on from where this one stopped. Installs clang and its fuzzer runtime from
-# Debian's packages when they are missing.
+#   ci/fuzz.sh SECONDS [compile|decode|lsp]        explore for that long
+#   ci/fuzz.sh --runs N [compile|decode|lsp]       the check CI runs
+#
+# With SECONDS, the fuzzer explores from the committed corpus and from what
+# earlier runs on this machine found (kept in build/fuzz/<which>_found/), for
+# hours if you like; what it finds new is kept there for the next run.
+#
+# With --runs, it first runs every input of the committed corpus (the seeds
+# and every input that ever broke a property), then N more inputs made from
+# them with a fixed seed, from the committed corpus alone: the same inputs on
+# every machine, so that a failure in CI is a fault of the change, found again
+# by running the same command, and never the luck of the draw.
+#
+# Fails when the fuzzer finds a crash, a leak, undefined behaviour, a hang or
+# a violated property; the input is left in build/fuzz/artifacts/. Mend the
+# fault, then copy the input into the committed corpus: the unit tests run
+# every input of fuzz/decode_corpus (tests/fuzz/decode_checks_test.cpp), and
+# inputs of the compile fuzzer belong in tests/fuzz/invariants_test.cpp too.
+#
+# Builds the fuzzers with clang in build/fuzz; installs clang and its fuzzer
+# runtime from Debian's packages when they are missing.
 set -euo pipefail
 
-seconds=${1:-60}
+usage() {
+  echo "usage: $0 SECONDS|--runs N [compile|decode|lsp]" >&2
+  exit 2
+}
+
+mode=time
+limit=${1:-60}
+if [ "$limit" = --runs ]; then
+  mode=runs
+  limit=${2:-}
+  shift
+fi
 which=${2:-compile}
-case "$seconds" in
-  '' | *[!0-9]*)
-    echo "usage: $0 [SECONDS] [compile|decode]" >&2
-    exit 2
-    ;;
-esac
+case "$limit" in '' | *[!0-9]*) usage ;; esac
 case "$which" in
-  compile | decode) ;;
-  *)
-    echo "usage: $0 [SECONDS] [compile|decode]" >&2
-    exit 2
-    ;;
+  compile) seeds=corpus ;;
+  decode) seeds=decode_corpus ;;
+  lsp) seeds=lsp_corpus ;;
+  *) usage ;;
 esac
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build="$root/build/fuzz"
 
-say() { echo "fuzz: $*"; }
+say() { echo "fuzz $which: $*"; }
 
 # --- Tools -------------------------------------------------------------------
 
@@ -64,32 +86,31 @@ cmake --build "$build" --target "${which}_fuzzer" -j2
 
 # --- Run -------------------------------------------------------------------------
 
-if [ "$which" = compile ]; then
-  corpus="$build/corpus"
-  seeds="$root/fuzz/corpus"
-  dictionary=(-dict="$root/fuzz/keywords.dict")
+options=(-max_len=65536 -timeout=30 -rss_limit_mb=2048 -print_final_stats=1
+  -artifact_prefix="$build/artifacts/")
+[ "$which" = decode ] || options+=(-dict="$root/fuzz/keywords.dict")
+mkdir -p "$build/artifacts"
+if [ "$mode" = time ]; then
+  # New inputs go to the first corpus directory; the committed one stays as it is.
+  found="$build/${which}_found"
+  mkdir -p "$found"
+  options+=(-max_total_time="$limit" "$found" "$root/fuzz/$seeds")
+  say "exploring for $limit s"
 else
-  corpus="$build/decode_corpus"
-  seeds="$root/fuzz/decode_corpus"
-  dictionary=()
+  # A scratch directory takes what this run finds, so that the next run on
+  # this machine starts from the committed corpus again.
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  # libFuzzer counts the corpus's own inputs among its runs.
+  inputs=$(find "$root/fuzz/$seeds" -type f | wc -l)
+  options+=(-runs=$((inputs + limit)) -seed=1 "$scratch" "$root/fuzz/$seeds")
+  say "the committed corpus, then $limit inputs of seed 1"
 fi
-mkdir -p "$corpus" "$build/artifacts"
-say "running ${which}_fuzzer for $seconds s"
-# New inputs go to the first corpus directory; the seeds stay as committed.
-# The input cap must match kMassimoIngresso of fuzz/invariants.h.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-if ! "$build/fuzz/${which}_fuzzer" \
-  -max_total_time="$seconds" \
-  -max_len=65536 \
-  -timeout=30 \
-  -rss_limit_mb=2048 \
-  -print_final_stats=1 \
-  "${dictionary[@]}" \
-  -artifact_prefix="$build/artifacts/" \
-  "$corpus" "$seeds"; then
-  echo "fuzz: FAILED: the input is in $build/artifacts/" >&2
+if ! "$build/fuzz/${which}_fuzzer" "${options[@]}"; then
+  echo "fuzz $which: FAILED: the input is in $build/artifacts/" >&2
   ls -l "$build/artifacts" >&2
   exit 1
 fi
-say "no failure in $seconds s"
+say "no failure"
