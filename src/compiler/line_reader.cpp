@@ -221,24 +221,16 @@ RowOutcome element(ReaderState& st) {
 
 }  // namespace
 
-bool read_line_source(ReaderState& st) {
-  RouteModel& m = st.m;
-  if (!st.sources.exists(Source::kLine) || !st.open(Source::kLine)) {
-    st.current = Source::kLine;
-    st.record_without_place(kLineSourceMissing);
-    return false;
-  }
-  FieldReader& in = *st.reader;
+namespace {
 
-  // Everything before "[generale]" is ignored.
-  bool found = false;
+// Everything before "[generale]" is ignored; false when the header is never
+// found, or ends the source.
+bool skip_to_generale(ReaderState& st) {
+  FieldReader& in = *st.reader;
   bool warned = false;
   while (!in.at_end()) {
     st.keyword = in.read_text();
-    if (contains(st.keyword.text, keywords::kGenerale)) {
-      found = !in.at_end();
-      break;
-    }
+    if (contains(st.keyword.text, keywords::kGenerale)) return !in.at_end();
     if (!warned && std::any_of(st.keyword.text.begin(), st.keyword.text.end(), ::isalpha)) {
       warned = true;
       st.warn(Warning::kRowBeforeGenerale, st.keyword,
@@ -246,20 +238,28 @@ bool read_line_source(ReaderState& st) {
                   "` stands before the [generale] header, and everything before it is ignored");
     }
   }
-  if (!found) {
-    st.fail(kNoGenerale, in.last());
-    return false;
-  }
+  return false;
+}
 
-  // The [generale] section, up to the first section header.
+// The rows of one phase, each read by `row`, up to the end of the source or
+// a row that ends the phase; false when a row ended the whole read.
+template <typename Row>
+bool read_rows(ReaderState& st, int comments, bool elements, Row row) {
+  FieldReader& in = *st.reader;
   while (!in.at_end()) {
-    if (!st.next_keyword(kGeneraleComments, false)) break;
-    const RowOutcome e = generale(st);
+    if (!st.next_keyword(comments, elements)) break;
+    const RowOutcome e = row(st);
     if (e == RowOutcome::kReturn) return false;
     if (e == RowOutcome::kEndLoop) break;
     if (e == RowOutcome::kSkipRow) in.resume_after_row();
   }
+  return true;
+}
 
+// Between the two phases: the stations in order, and the track plan's first
+// point.
+void start_elements(ReaderState& st) {
+  RouteModel& m = st.m;
   progressive_ordina(m);
   m.n_montagne = 0;
   if (m.scrivi_linea != 0) {
@@ -267,26 +267,37 @@ bool read_line_source(ReaderState& st) {
     m.tracciato.set_integer(0, 0, 0);
     m.tracciato.set_integer(1, 0, 1);
   }
+}
 
-  // The element rows.
-  while (!in.at_end()) {
-    if (!st.next_keyword(kElementComments, true)) break;
-    const RowOutcome e = element(st);
-    if (e == RowOutcome::kReturn) return false;
-    if (e == RowOutcome::kEndLoop) break;
-    if (e == RowOutcome::kSkipRow) in.resume_after_row();
-  }
-
-  // End of the phase: the gradient tail and the rest of the track plan.
+// End of the phase: the gradient tail and the rest of the track plan.
+void finish_elements(ReaderState& st) {
+  RouteModel& m = st.m;
   st.close_and_remove(Source::kLine);
   if (!m.has_cells()) throw ReadError("no line length was read");
   complete_running_value(st, st.gradient);
-  if (m.scrivi_linea != 0) {
-    if (st.geometry_metre <= m.lunghezza_estesa - 2) {
-      m.tracciato.add_straight(st.geometry_metre, m.lunghezza_estesa - 2);
-      st.geometry_metre = m.lunghezza_estesa - 1;
-    }
+  if (m.scrivi_linea != 0 && st.geometry_metre <= m.lunghezza_estesa - 2) {
+    m.tracciato.add_straight(st.geometry_metre, m.lunghezza_estesa - 2);
+    st.geometry_metre = m.lunghezza_estesa - 1;
   }
+}
+
+}  // namespace
+
+bool read_line_source(ReaderState& st) {
+  if (!st.sources.exists(Source::kLine) || !st.open(Source::kLine)) {
+    st.current = Source::kLine;
+    st.record_without_place(kLineSourceMissing);
+    return false;
+  }
+  if (!skip_to_generale(st)) {
+    st.fail(kNoGenerale, st.reader->last());
+    return false;
+  }
+  // The [generale] section, up to the first section header, then the elements.
+  if (!read_rows(st, kGeneraleComments, false, generale)) return false;
+  start_elements(st);
+  if (!read_rows(st, kElementComments, true, element)) return false;
+  finish_elements(st);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // limits allow. None of this changes what is read or stored.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "compiler/cell_kinds.h"
@@ -75,73 +76,95 @@ bool not_windows_1252(std::string_view s) {
   return false;
 }
 
+// The warning for a header that is not one of the source's sections, or
+// none when it is one.
+std::optional<std::string> unknown_section_text(const std::string& f, Source source) {
+  const auto headers = section_headers(source);
+  const std::string lower = ascii_lowered(f);
+  const auto first = lower.find_first_not_of(' ');
+  const std::string trimmed = lower.substr(first, lower.find_last_not_of(' ') - first + 1);
+  if (std::find(headers.begin(), headers.end(), trimmed) != headers.end()) return std::nullopt;
+  std::string text = "`";
+  text += f;
+  text += "` is not a section of the ";
+  text += source == Source::kLine ? "line" : "train";
+  text += " source, which has";
+  for (const std::string_view h : headers) {
+    text += ' ';
+    text += h;
+  }
+  text += "; the headers only group rows, and mark no place";
+  return text;
+}
+
+struct RowWarning {
+  Warning kind;
+  std::string text;
+};
+
+RowWarning unknown_keyword(const std::string& f, RowPlace place) {
+  const auto near = nearest_keyword(f, place);
+  return {Warning::kUnknownKeyword,
+          "unknown keyword `" + f + "`: this row is passed over" +
+              (near ? "; did you mean `" + std::string(*near) + "`?" : std::string())};
+}
+
+// A row of the [generale] section that the reader passes over.
+RowWarning generale_row_warning(const std::string& f) {
+  if (generale_keyword(f)) {
+    return {Warning::kKeywordCase,
+            "`" + f + "` is read only when written in lower case, as in `" +
+                std::string(nearest_keyword(f, RowPlace::kGenerale).value_or("sfondo uno")) +
+                "`: this row is passed over"};
+  }
+  if (line_element_keyword(f)) {
+    return {Warning::kWrongSection,
+            "`" + f + "` rows are read after the [generale] section, not in it: this row is " +
+                "passed over; move it below the first section header such as [curve]"};
+  }
+  if (train_keyword(f)) {
+    return {Warning::kWrongSection,
+            "`" + f + "` is a keyword of the train source: this row is passed over"};
+  }
+  return unknown_keyword(f, RowPlace::kGenerale);
+}
+
+// A row among the line's elements or the train's rows that the reader
+// passes over.
+RowWarning element_row_warning(const std::string& f, RowPlace place) {
+  if (place == RowPlace::kLineElements && generale_keyword(f)) {
+    return {Warning::kWrongSection, "`" + f +
+                                        "` is read only in the [generale] section, before the "
+                                        "first other header: this row is passed over"};
+  }
+  if (place == RowPlace::kLineElements && train_keyword(f)) {
+    return {Warning::kWrongSection,
+            "`" + f + "` is a keyword of the train source: this row is passed over"};
+  }
+  if (place == RowPlace::kTrain && (line_element_keyword(f) || generale_keyword(f))) {
+    return {Warning::kWrongSection,
+            "`" + f + "` is a keyword of the line source: this row is passed over"};
+  }
+  return unknown_keyword(f, place);
+}
+
 }  // namespace
 
 void ReaderState::warn_unrecognised(RowPlace place) {
   const std::string& f = keyword.text;
   if (keyword.line <= last_warned_line || !has_letter(f)) return;
   const Source source = place == RowPlace::kTrain ? Source::kTrain : Source::kLine;
-  const auto warn_once = [&](Warning kind, std::string text) {
-    last_warned_line = keyword.line;
-    warn(kind, keyword, std::move(text));
-  };
   if (is_header(f)) {
-    const auto headers = section_headers(source);
-    const std::string lower = ascii_lowered(f);
-    const auto first = lower.find_first_not_of(' ');
-    const std::string trimmed = lower.substr(first, lower.find_last_not_of(' ') - first + 1);
-    if (std::find(headers.begin(), headers.end(), trimmed) == headers.end()) {
-      std::string text = "`";
-      text += f;
-      text += "` is not a section of the ";
-      text += source == Source::kLine ? "line" : "train";
-      text += " source, which has";
-      for (const std::string_view h : headers) {
-        text += ' ';
-        text += h;
-      }
-      text += "; the headers only group rows, and mark no place";
-      warn_once(Warning::kUnknownSection, std::move(text));
+    if (auto text = unknown_section_text(f, source)) {
+      last_warned_line = keyword.line;
+      warn(Warning::kUnknownSection, keyword, std::move(*text));
     }
     return;
   }
-  if (place == RowPlace::kGenerale) {
-    if (generale_keyword(f)) {
-      warn_once(Warning::kKeywordCase,
-                "`" + f + "` is read only when written in lower case, as in `" +
-                    std::string(nearest_keyword(f, RowPlace::kGenerale).value_or("sfondo uno")) +
-                    "`: this row is passed over");
-    } else if (line_element_keyword(f)) {
-      warn_once(Warning::kWrongSection,
-                "`" + f + "` rows are read after the [generale] section, not in it: this row is " +
-                    "passed over; move it below the first section header such as [curve]");
-    } else if (train_keyword(f)) {
-      warn_once(Warning::kWrongSection,
-                "`" + f + "` is a keyword of the train source: this row is passed over");
-    } else {
-      const auto near = nearest_keyword(f, RowPlace::kGenerale);
-      warn_once(Warning::kUnknownKeyword,
-                "unknown keyword `" + f + "`: this row is passed over" +
-                    (near ? "; did you mean `" + std::string(*near) + "`?" : std::string()));
-    }
-    return;
-  }
-  if (place == RowPlace::kLineElements && generale_keyword(f)) {
-    warn_once(Warning::kWrongSection, "`" + f +
-                                          "` is read only in the [generale] section, before the "
-                                          "first other header: this row is passed over");
-  } else if (place == RowPlace::kLineElements && train_keyword(f)) {
-    warn_once(Warning::kWrongSection,
-              "`" + f + "` is a keyword of the train source: this row is passed over");
-  } else if (place == RowPlace::kTrain && (line_element_keyword(f) || generale_keyword(f))) {
-    warn_once(Warning::kWrongSection,
-              "`" + f + "` is a keyword of the line source: this row is passed over");
-  } else {
-    const auto near = nearest_keyword(f, place);
-    warn_once(Warning::kUnknownKeyword,
-              "unknown keyword `" + f + "`: this row is passed over" +
-                  (near ? "; did you mean `" + std::string(*near) + "`?" : std::string()));
-  }
+  RowWarning w =
+      place == RowPlace::kGenerale ? generale_row_warning(f) : element_row_warning(f, place);
+  last_warned_line = keyword.line;
+  warn(w.kind, keyword, std::move(w.text));
 }
 
 void ReaderState::warn_beyond_line_end(Long p, const Field& at, const char* what) {

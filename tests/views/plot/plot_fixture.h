@@ -36,17 +36,9 @@ inline bool name_character(char c, bool first) {
   return letter || (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
 }
 
-// "" when `s` is one well-formed XML document in valid UTF-8; otherwise what
-// is wrong and at which byte. Checks nesting, one root, quoted and unique
-// attributes, entity references, no raw '<' or '&' in text, no control
-// characters that XML 1.0 forbids.
-inline std::string xml_fault(std::string_view s) {
-  const auto at = [&](std::size_t i, const std::string& what) {
-    const std::size_t from = i < 40 ? 0 : i - 40;
-    return what + " at byte " + std::to_string(i) +
-           ", after: " + std::string(s.substr(from, i - from));
-  };
-  // UTF-8 first: every sequence complete and well-formed.
+// Where `s` is not valid UTF-8 or holds a control byte that XML 1.0 forbids,
+// or npos.
+inline std::size_t utf8_fault(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     const std::size_t l = b < 0x80         ? 1
@@ -54,92 +46,146 @@ inline std::string xml_fault(std::string_view s) {
                           : (b >> 4) == 14 ? 3
                           : (b >> 3) == 30 ? 4
                                            : 0;
-    if (l == 0 || i + l > s.size()) return at(i, "bad UTF-8");
+    if (l == 0 || i + l > s.size()) return i;
     for (std::size_t j = 1; j < l; ++j) {
-      if ((static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80) return at(i, "bad UTF-8");
+      if ((static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80) return i;
     }
-    if (l == 1 && b < 0x20 && b != '\t' && b != '\n' && b != '\r') return at(i, "control byte");
+    if (l == 1 && b < 0x20 && b != '\t' && b != '\n' && b != '\r') return i;
     i += l;
   }
-  const auto entity = [&](std::size_t& i) {
-    const std::size_t end = s.find(';', i);
+  return std::string_view::npos;
+}
+
+// A small well-formedness check of XML: nesting, one root, quoted and unique
+// attributes, entity references, no raw '<' or '&' in text. Each step
+// returns "" or what is wrong and at which byte.
+class XmlChecker {
+ public:
+  explicit XmlChecker(std::string_view s) : s_(s) {}
+
+  std::string run() {
+    if (const std::size_t bad = utf8_fault(s_); bad != std::string_view::npos) {
+      return at(bad, "bad UTF-8 or control byte");
+    }
+    if (s_.substr(0, 5) == "<?xml") {
+      i_ = s_.find("?>");
+      if (i_ == std::string_view::npos) return "unterminated declaration";
+      i_ += 2;
+    }
+    while (i_ < s_.size()) {
+      std::string fault = s_[i_] == '&' ? text_entity() : s_[i_] != '<' ? text_byte() : tag();
+      if (!fault.empty()) return fault;
+    }
+    if (!open_.empty()) return "<" + open_.back() + "> never closed";
+    if (!root_) return "no root element";
+    return "";
+  }
+
+ private:
+  std::string at(std::size_t i, const std::string& what) const {
+    const std::size_t from = i < 40 ? 0 : i - 40;
+    return what + " at byte " + std::to_string(i) +
+           ", after: " + std::string(s_.substr(from, i - from));
+  }
+
+  // Reads the entity reference at `i` and moves past it; false when it is
+  // not one of XML's five.
+  bool entity(std::size_t& i) const {
+    const std::size_t end = s_.find(';', i);
     if (end == std::string_view::npos || end - i > 8) return false;
-    const std::string_view e = s.substr(i, end - i + 1);
+    const std::string_view e = s_.substr(i, end - i + 1);
     i = end + 1;
     return e == "&amp;" || e == "&lt;" || e == "&gt;" || e == "&quot;" || e == "&apos;";
-  };
-  std::size_t i = 0;
-  if (s.substr(0, 5) == "<?xml") {
-    i = s.find("?>");
-    if (i == std::string_view::npos) return "unterminated declaration";
-    i += 2;
   }
-  std::vector<std::string> open;
-  bool root = false;
-  while (i < s.size()) {
-    if (s[i] == '&') {
-      if (open.empty() || !entity(i)) return at(i, "bad entity or text outside the root");
-      continue;
-    }
-    if (s[i] != '<') {
-      if (open.empty() && s[i] != '\n' && s[i] != ' ') return at(i, "text outside the root");
-      ++i;
-      continue;
-    }
-    const bool closing = i + 1 < s.size() && s[i + 1] == '/';
-    std::size_t j = i + (closing ? 2 : 1);
-    const std::size_t name_start = j;
-    while (j < s.size() && name_character(s[j], j == name_start)) ++j;
-    const std::string name(s.substr(name_start, j - name_start));
-    if (name.empty()) return at(i, "raw '<' or empty tag name");
+
+  std::string name_at(std::size_t& j) const {
+    const std::size_t start = j;
+    while (j < s_.size() && name_character(s_[j], j == start)) ++j;
+    return std::string(s_.substr(start, j - start));
+  }
+
+  std::string text_entity() {
+    if (open_.empty() || !entity(i_)) return at(i_, "bad entity or text outside the root");
+    return "";
+  }
+
+  std::string text_byte() {
+    if (open_.empty() && s_[i_] != '\n' && s_[i_] != ' ') return at(i_, "text outside the root");
+    ++i_;
+    return "";
+  }
+
+  std::string tag() {
+    const bool closing = i_ + 1 < s_.size() && s_[i_ + 1] == '/';
+    std::size_t j = i_ + (closing ? 2 : 1);
+    const std::string name = name_at(j);
+    if (name.empty()) return at(i_, "raw '<' or empty tag name");
     if (closing) {
-      if (j >= s.size() || s[j] != '>') return at(j, "bad end tag");
-      if (open.empty() || open.back() != name) return at(i, "end tag </" + name + "> unmatched");
-      open.pop_back();
-      i = j + 1;
-      continue;
+      if (j >= s_.size() || s_[j] != '>') return at(j, "bad end tag");
+      if (open_.empty() || open_.back() != name) return at(i_, "end tag </" + name + "> unmatched");
+      open_.pop_back();
+      i_ = j + 1;
+      return "";
     }
-    if (open.empty() && root) return at(i, "second root element");
-    root = true;
-    std::set<std::string> attributes;
+    if (open_.empty() && root_) return at(i_, "second root element");
+    root_ = true;
     bool empty = false;
+    if (std::string fault = attributes(name, j, empty); !fault.empty()) return fault;
+    if (!empty) open_.push_back(name);
+    i_ = j + 1;
+    return "";
+  }
+
+  // The attributes of the start tag `name`, from `j` to its '>' or "/>".
+  std::string attributes(const std::string& name, std::size_t& j, bool& empty) const {
+    std::set<std::string> seen;
     while (true) {
-      while (j < s.size() && (s[j] == ' ' || s[j] == '\n')) ++j;
-      if (j >= s.size()) return at(j, "unterminated tag");
-      if (s[j] == '>') break;
-      if (s.substr(j, 2) == "/>") {
+      while (j < s_.size() && (s_[j] == ' ' || s_[j] == '\n')) ++j;
+      if (j >= s_.size()) return at(j, "unterminated tag");
+      if (s_[j] == '>') return "";
+      if (s_.substr(j, 2) == "/>") {
         empty = true;
         ++j;
-        break;
+        return "";
       }
       const std::size_t k = j;
-      while (j < s.size() && name_character(s[j], j == k)) ++j;
-      const std::string attribute(s.substr(k, j - k));
-      if (attribute.empty() || j + 1 >= s.size() || s[j] != '=' ||
-          (s[j + 1] != '"' && s[j + 1] != '\'')) {
+      const std::string attribute = name_at(j);
+      if (attribute.empty() || j + 1 >= s_.size() || s_[j] != '=' ||
+          (s_[j + 1] != '"' && s_[j + 1] != '\'')) {
         return at(j, "bad attribute in <" + name + ">");
       }
-      if (!attributes.insert(attribute).second)
-        return at(k, "attribute " + attribute + " repeated");
-      const char quote = s[j + 1];
-      j += 2;
-      while (j < s.size() && s[j] != quote) {
-        if (s[j] == '<') return at(j, "'<' in an attribute");
-        if (s[j] == '&') {
-          if (!entity(j)) return at(j, "bad entity in an attribute");
-        } else {
-          ++j;
-        }
-      }
-      if (j >= s.size()) return at(j, "unterminated attribute");
-      ++j;
+      if (!seen.insert(attribute).second) return at(k, "attribute " + attribute + " repeated");
+      if (std::string fault = value(j); !fault.empty()) return fault;
     }
-    if (!empty) open.push_back(name);
-    i = j + 1;
   }
-  if (!open.empty()) return "<" + open.back() + "> never closed";
-  if (!root) return "no root element";
-  return "";
+
+  // The quoted value that starts at `j` (on its '='), moving past it.
+  std::string value(std::size_t& j) const {
+    const char quote = s_[j + 1];
+    j += 2;
+    while (j < s_.size() && s_[j] != quote) {
+      if (s_[j] == '<') return at(j, "'<' in an attribute");
+      if (s_[j] != '&') {
+        ++j;
+      } else if (!entity(j)) {
+        return at(j, "bad entity in an attribute");
+      }
+    }
+    if (j >= s_.size()) return at(j, "unterminated attribute");
+    ++j;
+    return "";
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+  std::vector<std::string> open_;
+  bool root_ = false;
+};
+
+// "" when `s` is one well-formed XML document in valid UTF-8; otherwise what
+// is wrong and at which byte.
+inline std::string xml_fault(std::string_view s) {
+  return XmlChecker(s).run();
 }
 
 // ---- Reading the picture back ----
