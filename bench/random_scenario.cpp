@@ -238,7 +238,7 @@ class Scenario {
         b = P + L;
       } else {
         a = P - L / 2;
-        b = P + L / 2 + (f6 != 0 ? 50 : 0);
+        b = P + L / 2 + (low8(f6) != 0 ? 50 : 0);  // the stored byte
       }
       if (previous_end && a - 350 < *previous_end + 50) continue;
       const std::int64_t end = b / 50 - 1;

@@ -411,7 +411,7 @@ void slowdowns(const DecodedScenario& s, Rows& r) {
     const bool warning = w >= 0 && genere(w) == kSlowdownWarning && s.cell(w).dato1 == start.dato1;
     if (warning && x <= 1500) x = 1510;
     const std::int64_t before = warning && x > 1500 ? before_warning_cell(s, w, c) : -1;
-    if (before == w - 2) x = low32(std::int64_t{x} - kCellLength / 2);
+    if (before >= 0 && before == w - 2) x = low32(std::int64_t{x} - kCellLength / 2);
     std::int64_t d_v = start.dato2;
     // A d_v whose low 16 bits are 0 still marks the cells before the
     // warning point.

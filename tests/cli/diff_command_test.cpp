@@ -127,6 +127,8 @@ TEST_F(DiffCommand, TwoPairsOfSourcesAreCompiledInMemory) {
   EXPECT_EQ(run({"--sources", "a/BORGOLUCE_linea.txt", "a/BORGOLUCE_5127-.txt",
                  "a/BORGOLUCE_linea.txt", "a/BORGOLUCE_5127-.txt"}),
             exit_status::kOk);
+  EXPECT_EQ(out.str(), "the two scenarios are the same\n");
+  out.str("");
   EXPECT_EQ(run({"--sources", "a/BORGOLUCE_linea.txt", "a/BORGOLUCE_5127-.txt",
                  "b/BORGOLUCE_linea.txt", "b/BORGOLUCE_5127-.txt"}),
             1);
