@@ -144,7 +144,10 @@ class Scenario {
   // the even neighbour, as the compiler rounds), but where the four cells
   // before the warning point would take the warning point itself.
   std::int64_t slowdown_start(std::int64_t s, bool before_warning) {
-    std::int64_t x = (s - 1) * 50 + (r_.chance(3) ? 0 : r_.in(-25, 25));
+    // The halves at either end of the cell most often, where the rounding
+    // of the warning point and of the cells before it differ.
+    static constexpr std::int64_t kHalves[] = {-25, 25};
+    std::int64_t x = (s - 1) * 50 + (r_.chance(3) ? r_.pick(kHalves) : r_.in(-25, 25));
     // A start in cell 31 has a warning point when it lies after 1500 m.
     if (s == 31 && r_.chance(2)) x = 1500 + r_.in(1, 24);
     const auto cell = [](std::int64_t p, std::int64_t back) {
