@@ -92,21 +92,70 @@ class Scenario {
   void take_approach(std::int64_t c) {
     if (c >= 0 && c <= n_) approach_[static_cast<std::size_t>(c)] = true;
   }
-  // A point element's position for cell c, anywhere within the cell.
-  std::int64_t point(std::int64_t c) { return (c - 1) * 50 + r_.in(-20, 20); }
+  // A point element's position for cell c, anywhere within the cell (halves
+  // go to the even neighbour).
+  std::int64_t point(std::int64_t c) {
+    const std::int64_t p = (c - 1) * 50 + r_.in(-25, 25);
+    return indice_cella(p) == c ? p : (c - 1) * 50;
+  }
 
   // ---- train elements ----
+
+  // A signal's digit pair s x 10 + d: digits most often, any numbers now and
+  // then, whose sum keeps its low 16 bits.
+  std::pair<std::string, std::string> signal_pair() {
+    if (r_.chance(6)) return {num(r_.in(-400, 7000)), num(r_.in(-20, 40))};
+    return {num(r_.in(0, 9)), num(r_.in(0, 9))};
+  }
 
   void signal_row(std::int64_t c) {
     take(c);
     for (int k = 1; k <= 4; ++k) take_approach(c - 2 * k);
-    static constexpr std::int64_t kTimes[] = {0, 0, 0, 50, 101, 210, 255};
+    // A time of 1 to 100 is stored as 101, one beyond 8 bits keeps its low
+    // bits, and one with an sx other than 2 is stored as 0.
+    static constexpr std::int64_t kTimes[] = {0, 0, 0, 50, 101, 210, 255, 1, 100, 300, -1};
+    const auto [s1, d1] = signal_pair();
+    const auto [s2, d2] = signal_pair();
+    const auto [s3, d3] = signal_pair();
+    const std::int64_t rapp = r_.chance(6) ? r_.in(-5, 3000) : r_.in(0, 3);
     train_.push_back({"segnale",
                       true,
-                      {num(point(c)), num(r_.in(0, 3)), num(r_.in(0, 9)), num(r_.in(0, 9)),
-                       num(r_.in(0, 9)), num(r_.in(0, 3)), num(r_.in(0, 2)), num(r_.in(0, 9)),
-                       num(r_.in(0, 9)), num(r_.in(0, 9)), num(r_.pick(kTimes))},
+                      {num(point(c)), num(r_.in(0, 3)), s1, s2, s3, num(rapp), num(r_.in(0, 2)), d1,
+                       d2, d3, num(r_.chance(3) ? r_.in(0, 400) : r_.pick(kTimes))},
                       0});
+  }
+
+  // A 16-bit field's value as an author may write it: now and then beyond
+  // the 16 bits, which keep their low bits.
+  std::int64_t wide16(std::int64_t v) {
+    if (r_.chance(8)) return v + 65536 * r_.pick(kWraps);
+    return v;
+  }
+  static constexpr std::int64_t kWraps[] = {-2, -1, 1, 3};
+
+  // A flag that only asks for zero or not: 1 most often, any other number
+  // now and then.
+  std::int64_t flag() {
+    static constexpr std::int64_t kFlags[] = {0, 0, 0, 1, 1, 1, 2, -1, 255, 65536};
+    return r_.pick(kFlags);
+  }
+
+  // The start of a slowdown in cell s, anywhere within the cell (halves go to
+  // the even neighbour, as the compiler rounds), but where the four cells
+  // before the warning point would take the warning point itself.
+  std::int64_t slowdown_start(std::int64_t s, bool before_warning) {
+    // The halves at either end of the cell most often, where the rounding
+    // of the warning point and of the cells before it differ.
+    static constexpr std::int64_t kHalves[] = {-25, 25};
+    std::int64_t x = (s - 1) * 50 + (r_.chance(3) ? r_.pick(kHalves) : r_.in(-25, 25));
+    // A start in cell 31 has a warning point when it lies after 1500 m.
+    if (s == 31 && r_.chance(2)) x = 1500 + r_.in(1, 24);
+    const auto cell = [](std::int64_t p, std::int64_t back) {
+      return arrotonda((static_cast<double>(p) - static_cast<double>(back)) / 50.0 + 1.0);
+    };
+    const bool clash = before_warning && x > 1500 && cell(x, 1250) >= cell(x, 1200);
+    if (indice_cella(x) != s || clash) x = (s - 1) * 50;
+    return x;
   }
 
   // Each slowdown gets a stretch of its own, where the marks of the
@@ -121,11 +170,15 @@ class Scenario {
       // A slowdown of length 0 has no end cell of its own; below 110 km/h its
       // inner marks would then run on to the next end cell.
       const std::int64_t v = r_.in(20, 150);
-      const std::int64_t l = 50 * r_.in(v >= 110 ? 0 : 1, 16);
-      const std::int64_t e = s + l / 50;
-      std::int64_t x = (s - 1) * 50;
-      // A start in cell 31 has a warning point when it lies after 1500 m.
-      if (s == 31) x += r_.in(1, 24);
+      const std::int64_t f_ta = flag();
+      const std::int64_t x = slowdown_start(s, f_ta != 0);
+      std::int64_t l = 50 * r_.in(v >= 110 ? 0 : 1, 16) + (r_.chance(2) ? r_.in(-24, 24) : 0);
+      l = std::max<std::int64_t>(l, 0);
+      std::int64_t e = arrotonda(static_cast<double>(x + l) / 50.0 + 1.0);
+      if (e <= s && v < 110) {
+        l += 50;
+        e = arrotonda(static_cast<double>(x + l) / 50.0 + 1.0);
+      }
       const bool warning = x > 1500;
       const std::int64_t w = s - 24;
       const std::int64_t from = warning ? std::max<std::int64_t>(w - 30, 3) : 3;
@@ -138,11 +191,13 @@ class Scenario {
         take(c);
         take_approach(c);
       }
-      train_.push_back({"rallentamento",
-                        true,
-                        {num(x), num(v), num(l), num(r_.in(0, 3)), num(r_.in(0, 1)),
-                         num(r_.chance(3) ? r_.in(1, 9) : 0)},
-                        0});
+      static constexpr std::int64_t kTables[] = {0, 1, 2, 3, 255, -1, 40000};
+      const std::int64_t d_v = r_.chance(3) ? wide16(r_.in(1, 9)) : (r_.chance(8) ? 65536 : 0);
+      train_.push_back(
+          {"rallentamento",
+           true,
+           {num(x), num(wide16(v)), num(l), num(wide16(r_.pick(kTables))), num(f_ta), num(d_v)},
+           0});
       if (warning && w >= 23 && r_.chance(2)) {
         // A signal within 1000 m before the warning point, which gets a mark
         // before it; now and then the cell before it holds an abbattimento
@@ -159,19 +214,24 @@ class Scenario {
     }
   }
 
+  // The fields of 8 and 16 bits: small values most often, any now and then.
+  std::int64_t byte() { return r_.chance(4) ? r_.in(0, 255) : r_.in(0, 3); }
+  std::int64_t word() { return r_.chance(4) ? r_.in(-32768, 32767) : r_.in(0, 400); }
+
   void stations() {
     const std::int64_t most = std::min<std::int64_t>(30, 78 - signs_);
     std::int64_t P = 50 * r_.in(0, 40);
     std::optional<std::int64_t> previous_end;
     std::int64_t clock = r_.in(5, 9) * 3600;
     int count = 0;
-    static constexpr std::int64_t kKinds[] = {12, 12, 12, 11, 4, 2, 24, 28, 30, 5, 6, 7, 8};
+    static constexpr std::int64_t kKinds[] = {12, 12, 12, 11, 4, 2, 24, 28, 30,
+                                              5,  6,  7,  8,  0, 1, 25, 255};
     static constexpr std::string_view kNames[] = {"BORGO",       "VALLE, STAZIONE", "S. ROCCO",
                                                   "PIAN D'ERBA", "PONTE (NORD)",    "LAGO-SCURO"};
     for (; count < most && P <= 50 * std::int64_t{n_} - 800; P += 50 * r_.in(20, 80)) {
       const std::int64_t kind = r_.pick(kKinds);
       const std::int64_t L = 100 * r_.in(3, 8);
-      const std::int64_t f6 = r_.chance(3) ? 1 : 0;
+      const std::int64_t f6 = r_.chance(3) ? flag() : 0;
       std::int64_t a = 0, b = 0;
       if (kind == 5 || kind == 6) {
         a = P - L;
@@ -181,7 +241,7 @@ class Scenario {
         b = P + L;
       } else {
         a = P - L / 2;
-        b = P + L / 2 + (f6 != 0 ? 50 : 0);
+        b = P + L / 2 + (low8(f6) != 0 ? 50 : 0);  // the stored byte
       }
       if (previous_end && a - 350 < *previous_end + 50) continue;
       const std::int64_t end = b / 50 - 1;
@@ -202,10 +262,9 @@ class Scenario {
       if (name.find(',') != std::string::npos) name = "\"" + name + "\"";
       train_.push_back({"stazione",
                         true,
-                        {num(P), num(kind), num(L), num(r_.in(0, 3)), num(r_.in(0, 1)), num(f6),
-                         num(r_.in(0, 400)), num(r_.in(0, 3)), num(r_.in(0, 1)), num(r_.in(0, 9)),
-                         num(r_.in(0, 9)), num(r_.in(0, 9)), num(r_.in(0, 250)), num(t / 3600),
-                         num(t / 60 % 60), num(t % 60), name},
+                        {num(P), num(kind), num(L), num(byte()), num(byte()), num(f6), num(word()),
+                         num(word()), num(byte()), num(word()), num(word()), num(word()),
+                         num(byte()), num(t / 3600), num(t / 60 % 60), num(t % 60), name},
                         1});
       ++count;
     }
@@ -229,11 +288,14 @@ class Scenario {
 
   void board_row(std::int64_t c) {
     take(c);
+    // Set s up to what keeps s x 20 + d / 5 within 16 bits; stripes whose
+    // s x 10 + d keeps its low 16 bits.
     const auto d = [&] { return r_.chance(3) ? num(r_.in(0, 99)) : std::string(); };
+    const auto v = [&] { return num(r_.chance(8) ? r_.in(0, 1637) : r_.in(20, 160)); };
+    const auto stripes = [&] { return num(r_.chance(6) ? r_.in(-10, 9000) : r_.in(0, 2)); };
     line_.push_back({"indicatori_vmax",
                      true,
-                     {num(point(c)), num(r_.in(20, 160)), num(r_.in(20, 160)), num(r_.in(20, 160)),
-                      num(r_.in(0, 2)), d(), d(), d(), num(r_.in(0, 2))},
+                     {num(point(c)), v(), v(), v(), stripes(), d(), d(), d(), stripes()},
                      0});
   }
 
@@ -263,7 +325,8 @@ class Scenario {
 
   void abbattimento() {
     const std::int64_t count = r_.in(0, 8);
-    static constexpr std::int64_t kValues[] = {0, -3, 50, 180, 250, 1000};
+    static constexpr std::int64_t kValues[] = {0,    -3,          50,    180,  250,
+                                               1000, 65536 + 180, 70000, 65536};
     for (std::int64_t i = 0; i < count; ++i) {
       const std::int64_t c = some_free_cell();
       if (c < 0) continue;
@@ -275,18 +338,24 @@ class Scenario {
 
   // ---- the line's own rows ----
 
+  // The rows of a running value: values from lo to hi most often, from
+  // wide_lo to wide_hi (what the field stores, wrapped or rounded) now and
+  // then.
   void running(std::vector<Row>& rows, const std::string& keyword, int list, std::int64_t lo,
-               std::int64_t hi) {
+               std::int64_t hi, std::int64_t wide_lo, std::int64_t wide_hi) {
     std::int64_t p = r_.chance(5) ? r_.in(30, 2000) : 0;
     while (p <= 50 * std::int64_t{n_} - 100) {
-      rows.push_back({keyword, true, {num(p), num(r_.in(lo, hi))}, list});
+      const std::int64_t v = r_.chance(6) ? r_.in(wide_lo, wide_hi) : r_.in(lo, hi);
+      rows.push_back({keyword, true, {num(p), num(v)}, list});
       p += r_.in(30, 3000);
     }
   }
 
   void mountains() {
     std::int64_t end = r_.in(0, 3000);
-    static constexpr std::int64_t kKinds[] = {1, 2, 11, 12};
+    // 1, 2, 11 and 12 as the line writes them; any other kind is stored as
+    // given (less 10, with marks, above 10).
+    static constexpr std::int64_t kKinds[] = {1, 2, 11, 12, 1, 2, 11, 12, 3, 13, 5, 0, 21};
     for (int count = 0; count < kMaxMountainSpans; ++count) {
       const int gap_kind = static_cast<int>(r_.in(0, 2));
       const std::int64_t gap =
@@ -378,13 +447,16 @@ class Scenario {
       generale.push_back({std::string("progressiva chilometrica ") + which, false, f, 0});
     }
     for (const char* which : {"uno", "due", "tre"})
-      generale.push_back({std::string("sfondo ") + which, false, {num(r_.in(0, 100000))}, 0});
+      generale.push_back({std::string("sfondo ") + which,
+                          false,
+                          {num(r_.chance(4) ? r_.in(-2000000000, 2000000000) : r_.in(0, 100000))},
+                          0});
     generale.push_back(
         {r_.chance(2) ? "ripetizione segnali 4 codici" : "ripetizione segnali 9 codici",
          false,
          {num(50 * r_.in(0, 100)), num(r_.chance(4) ? 0 : 50 * r_.in(0, 600))},
          0});
-    running(line_, "pendenza", 5, -30, 40);
+    running(line_, "pendenza", 5, -30, 40, -400, 400);
     mountains();
     curves();
 
@@ -400,11 +472,10 @@ class Scenario {
     std::vector<Row> rows = train_;
     rows.push_back({"numero vetture", true, {num(r_.in(1, 12))}, 0});
     rows.push_back({"percentuale massa frenata", true, {num(r_.in(50, 150))}, 0});
-    rows.push_back({"sabbia", true, {num(r_.in(0, 1000))}, 0});
-    rows.push_back(
-        {"orologio", true, {num(r_.in(0, 23)) + "  " + num(r_.in(0, 59)), num(r_.in(0, 59))}, 0});
-    running(rows, "aderenza", 6, 0, 255);
-    running(rows, "velocita", 7, 0, 200);
+    rows.push_back({"sabbia", true, {num(wide16(word()))}, 0});
+    rows.push_back({"orologio", true, {num(wide16(word())) + "  " + num(word()), num(word())}, 0});
+    running(rows, "aderenza", 6, 0, 255, -300, 1000);
+    running(rows, "velocita", 7, 0, 200, -2, 1277);
     std::string out = "[generale]\r\n";
     for (const Row& row : interleaved(rows)) render(out, row);
     out += "[fine]\r\n";

@@ -10,8 +10,10 @@
 // speeds, kilometric references that the compiler reorders, mountain spans
 // close enough to be made kind 3, signs in any order and texts that need
 // quoting, stations of every area rule, slowdowns with and without their
-// warning cells, signals of any side and time, abbattimento points of value
-// 180 and above, keywords in any case, odd spacing and comments.
+// warning cells (starting at the halves of their cells, flags of any value),
+// signals of any side and time, abbattimento points of value 180 and above,
+// every numeric field over its stored width and beyond it (low bits kept),
+// keywords in any case, odd spacing and comments.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "cli/command_io.h"
 #include "cli/commands.h"
@@ -37,11 +39,16 @@ std::string read_or_throw(const std::string& path, Environment& env) {
   return std::move(*bytes);
 }
 
-// A scenario given by its folder or its route file; the track plan is decoded
-// again only when the two plans differ.
-CompiledScenario load_compiled(const std::string& given, Environment& env) {
+// Two scenarios given by their folders or route files; two track plans of
+// the same bytes are compared on disk and never held in memory, others are
+// decoded only to say how they differ.
+std::pair<CompiledScenario, CompiledScenario> load_compiled(const std::string& a,
+                                                            const std::string& b,
+                                                            Environment& env) {
   try {
-    return read_compiled_scenario(route_file_of(given, env, kPrefix), env, kPrefix);
+    const std::string route_a = route_file_of(a, env, kPrefix);
+    const std::string route_b = route_file_of(b, env, kPrefix);
+    return read_compiled_pair(route_a, route_b, env, kPrefix);
   } catch (const ScenarioReadFailure& f) {
     throw Trouble{f.cause == ScenarioReadFailure::Cause::kNotFound ? exit_status::kUsage
                                                                    : exit_status::kFileFailure};
@@ -101,8 +108,7 @@ int diff_command(const DiffOptions& o, Environment& env) {
                    "LINE_B TRAIN_B\n";
         return exit_status::kUsage;
       }
-      a = load_compiled(o.a, env);
-      b = load_compiled(o.b, env);
+      std::tie(a, b) = load_compiled(o.a, o.b, env);
     }
     const std::vector<Difference> d = compare_scenarios(a, b);
     env.out << (o.json ? differences_json(d) : differences_text(d));

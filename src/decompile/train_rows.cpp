@@ -371,6 +371,29 @@ std::int64_t slowdown_end(const DecodedScenario& s, std::int64_t start,
   return start;
 }
 
+// The first of the four cells before the warning point in cell w that a
+// slowdown starting in cell c marked, or -1 when none did. A start at
+// x = 50 (c - 1) puts them right before the warning point; a start 25 m
+// earlier, when c is even, rounds the warning point up and its first cell
+// down, leaving one cell between them.
+std::int64_t before_warning_cell(const DecodedScenario& s, std::int64_t w, std::int64_t c) {
+  const auto first_of_four = [&](std::int64_t b) {
+    return b >= 0 && b <= s.last_cell && s.cell(b).genere == kBeforeWarning && s.cell(b).dato1 == 1;
+  };
+  if (first_of_four(w - 1)) return w - 1;
+  if (c % 2 == 0 && first_of_four(w - 2)) return w - 2;
+  return -1;
+}
+
+// The length that, from a start at x, puts the end into cell e.
+Long slowdown_length(Long x, std::int64_t c, std::int64_t e) {
+  const Long l = low32((e - c) * kCellLength);
+  const auto end_cell = [&](Long length) {
+    return arrotonda((static_cast<double>(x) + static_cast<double>(length)) / 50.0 + 1.0);
+  };
+  return end_cell(l) == e ? l : low32(std::int64_t{l} + kCellLength / 2);
+}
+
 void slowdowns(const DecodedScenario& s, Rows& r) {
   std::set<std::int64_t> claimed;
   const auto genere = [&](std::int64_t c) {
@@ -387,17 +410,17 @@ void slowdowns(const DecodedScenario& s, Rows& r) {
     const std::int64_t w = c - kWarningDistance / kCellLength;
     const bool warning = w >= 0 && genere(w) == kSlowdownWarning && s.cell(w).dato1 == start.dato1;
     if (warning && x <= 1500) x = 1510;
-    const bool f_ta =
-        warning && x > 1500 && genere(w - 1) == kBeforeWarning && s.cell(w - 1).dato1 == 1;
+    const std::int64_t before = warning && x > 1500 ? before_warning_cell(s, w, c) : -1;
+    if (before >= 0 && before == w - 2) x = low32(std::int64_t{x} - kCellLength / 2);
     std::int64_t d_v = start.dato2;
     // A d_v whose low 16 bits are 0 still marks the cells before the
     // warning point.
-    if (d_v == 0 && f_ta && s.cell(w - 1).dato2 == 1) d_v = 65536;
-    const Long l = low32((e - c) * kCellLength);
+    if (d_v == 0 && before >= 0 && s.cell(before).dato2 == 1) d_v = 65536;
     std::string doubt;
     if (x > 1500 && !warning) doubt = "the slowdown has no warning point where it should";
     if (doubt.empty()) doubt = element_doubt(c);
-    const std::int64_t fields[] = {start.dato1, l, start.dato3, f_ta ? 1 : 0, d_v};
+    const std::int64_t fields[] = {start.dato1, slowdown_length(x, c, e), start.dato3,
+                                   before >= 0 ? 1 : 0, d_v};
     std::string row(keyword(Row::kRallentamento));
     row += ",   ";
     row += number(x);
@@ -405,7 +428,8 @@ void slowdowns(const DecodedScenario& s, Rows& r) {
       row += ",  ";
       row += number(f);
     }
-    add(r, row, cells(std::min(c, e) - (warning ? 28 : 0), std::max(c, e)), doubt);
+    const std::int64_t first = before >= 0 ? before - 3 : (warning ? w - 4 : c);
+    add(r, row, cells(std::min({c, e, first}), std::max(c, e)), doubt);
   }
 }
 

@@ -262,6 +262,57 @@ std::string DiskFileSystem::read(const std::string& path) {
   return bytes;
 }
 
+namespace {
+
+// The bytes of a file held whole, handed out piece by piece.
+class HeldPieces : public PieceReader {
+ public:
+  explicit HeldPieces(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, bytes_.size() - position_);
+    std::copy_n(bytes_.data() + position_, n, buffer);
+    position_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+// A file on disk, read through the C library's stream as the pieces are
+// asked for.
+class DiskPieces : public PieceReader {
+ public:
+  DiskPieces(std::string path, std::FILE* f) : path_(std::move(path)), f_(f) {}
+  DiskPieces(const DiskPieces&) = delete;
+  DiskPieces& operator=(const DiskPieces&) = delete;
+  ~DiskPieces() override { std::fclose(f_); }
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::fread(buffer, 1, size, f_);
+    if (n < size && std::ferror(f_) != 0) throw FileError(path_, "read", std::strerror(errno));
+    return n;
+  }
+
+ private:
+  std::string path_;
+  std::FILE* f_;
+};
+
+}  // namespace
+
+std::unique_ptr<PieceReader> FileSystem::read_pieces(const std::string& path) {
+  return std::make_unique<HeldPieces>(read(path));
+}
+
+std::unique_ptr<PieceReader> DiskFileSystem::read_pieces(const std::string& path) {
+  std::FILE* f = open_for_reading(path);
+  if (f == nullptr) throw FileError(path, "read", std::strerror(errno));
+  // The stream's own buffer is not needed: every read asks for a large piece.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  return std::make_unique<DiskPieces>(path, f);
+}
+
 std::vector<std::string> FileSystem::list_files(const std::string&) {
   return {};
 }

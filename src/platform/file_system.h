@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,16 @@ class FileError : public std::runtime_error {
   std::string reason_;
 };
 
+// A file read from its start, piece by piece, so that a large file need not
+// be held in memory whole.
+class PieceReader {
+ public:
+  virtual ~PieceReader() = default;
+  // Fills `buffer` with the next `size` bytes of the file and returns how
+  // many it gave: fewer only at the file's end. Throws FileError.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -34,6 +45,9 @@ class FileSystem {
   virtual bool exists(const std::string& path) = 0;
   // The whole content of the file. Throws FileError.
   virtual std::string read(const std::string& path) = 0;
+  // The file opened to be read piece by piece. Throws FileError. This
+  // default reads the whole file with `read` and hands it out.
+  virtual std::unique_ptr<PieceReader> read_pieces(const std::string& path);
   // Replaces the file with exactly these bytes; an older file of the same
   // name never survives, and a failure never leaves a file cut short under
   // its final name. Throws FileError.
@@ -84,6 +98,7 @@ class DiskFileSystem : public FileSystem {
  public:
   bool exists(const std::string& path) override;
   std::string read(const std::string& path) override;
+  std::unique_ptr<PieceReader> read_pieces(const std::string& path) override;
   void write(const std::string& path, const std::string& bytes) override;
   void write_pieces(const std::string& path, std::uint64_t size, const Pieces& pieces) override;
   // Each file goes to PATH.tmp beside it and is written whole and closed;

@@ -1,5 +1,7 @@
 #include "readback/compiled_file.h"
 
+#include <algorithm>
+
 namespace sb {
 
 const char* describe_kind(CompiledFileKind g) {
@@ -33,6 +35,32 @@ bool decode_route_file(std::string_view bytes, std::vector<cella>* out, FormatEr
     return false;
   }
   return decode_route(bytes, out, err);
+}
+
+bool TrackPlanShape::walk(std::string_view piece) {
+  std::size_t i = 0;
+  const std::size_t n = piece.size();
+  while (good_ && i < n) {
+    if (skip_ > 0) {
+      const std::size_t k = std::min(skip_, n - i);
+      i += k;
+      skip_ -= k;
+      continue;
+    }
+    code_ |= unsigned{static_cast<Byte>(piece[i++])} << (8 * code_bytes_);
+    if (++code_bytes_ < 2) continue;
+    if (code_ == static_cast<unsigned>(TrackValueType::kInteger)) {
+      skip_ = 2;
+    } else if (code_ == static_cast<unsigned>(TrackValueType::kDouble)) {
+      skip_ = 8;
+    } else if (code_ != static_cast<unsigned>(TrackValueType::kEmpty)) {
+      good_ = false;
+    }
+    code_ = 0;
+    code_bytes_ = 0;
+    ++count_;
+  }
+  return good_;
 }
 
 }  // namespace sb

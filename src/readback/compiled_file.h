@@ -3,6 +3,7 @@
 // offset, and a route that must have cells.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,24 @@ std::string refusal_message(std::string_view file, CompiledFileKind g, const For
 // decode_route for a file that an author gives to a tool: an empty file is
 // refused as well, since every compiled route has cells.
 bool decode_route_file(std::string_view bytes, std::vector<cella>* out, FormatError* err);
+
+// The walk of track_plan_is_well_formed over the type codes of a track plan,
+// given piece by piece: a value may straddle two pieces. It names no fault;
+// a plan it does not call complete is for the decoder to name.
+class TrackPlanShape {
+ public:
+  // Walks the next piece; false at a type code that is not 0, 2 or 5.
+  bool walk(std::string_view piece);
+  // True when every code was good, the last value whole and the values
+  // come in pairs.
+  bool complete() const { return good_ && skip_ == 0 && code_bytes_ == 0 && count_ % 2 == 0; }
+
+ private:
+  bool good_ = true;
+  std::size_t skip_ = 0;  // bytes of the current value still to pass over
+  int code_bytes_ = 0;    // bytes of the current type code seen so far
+  unsigned code_ = 0;
+  std::uint64_t count_ = 0;
+};
 
 }  // namespace sb

@@ -1,5 +1,7 @@
 #include "readback/compiled_scenario.h"
 
+#include <cstring>
+#include <memory>
 #include <ostream>
 
 #include "compiler/compiled_files.h"
@@ -49,8 +51,12 @@ std::string route_file_of(const std::string& given, Environment& env, std::strin
   throw ScenarioReadFailure{ScenarioReadFailure::Cause::kNotFound};
 }
 
-CompiledScenario read_compiled_scenario(const std::string& route_file, Environment& env,
-                                        std::string_view prefix) {
+namespace {
+
+// The route and the item file of a scenario; *track_plan_file is the track
+// plan's path when it stands beside them, else empty.
+CompiledScenario read_records(const std::string& route_file, Environment& env,
+                              std::string_view prefix, std::string* track_plan_file) {
   const std::optional<CompanionFiles> companions = companion_files(route_file);
   if (!companions) {
     env.err << prefix << route_file << ": not the name of a route file (ID_NUM.dat)\n";
@@ -64,15 +70,73 @@ CompiledScenario read_compiled_scenario(const std::string& route_file, Environme
   if (!decode_items(read_or_throw(companions->item_file, env, prefix), &s.oggetti, &e)) {
     refuse(companions->item_file, CompiledFileKind::kItems, e, env, prefix);
   }
-  if (env.files.exists(companions->track_plan_file)) {
-    s.track_plan = read_or_throw(companions->track_plan_file, env, prefix);
-    // Checked here, so that a damaged file is named whatever the tool makes
-    // of it.
-    if (!track_plan_is_well_formed(*s.track_plan, &e)) {
-      refuse(companions->track_plan_file, CompiledFileKind::kTrackPlan, e, env, prefix);
-    }
-  }
+  track_plan_file->clear();
+  if (env.files.exists(companions->track_plan_file)) *track_plan_file = companions->track_plan_file;
   return s;
+}
+
+// A track plan read whole and checked here, so that a damaged file is named
+// whatever the tool makes of it.
+std::string read_track_plan(const std::string& path, Environment& env, std::string_view prefix) {
+  std::string bytes = read_or_throw(path, env, prefix);
+  FormatError e;
+  if (!track_plan_is_well_formed(bytes, &e)) {
+    refuse(path, CompiledFileKind::kTrackPlan, e, env, prefix);
+  }
+  return bytes;
+}
+
+// Whether two track plan files hold the same bytes, read side by side in
+// pieces of 1 MiB. The first one's shape is walked on the way; when it is
+// damaged it is read whole to be named and refused.
+bool same_track_plans(const std::string& a, const std::string& b, Environment& env,
+                      std::string_view prefix) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::string piece_a(kPiece, '\0');
+  std::string piece_b(kPiece, '\0');
+  TrackPlanShape shape;
+  try {
+    const std::unique_ptr<PieceReader> ra = env.files.read_pieces(a);
+    const std::unique_ptr<PieceReader> rb = env.files.read_pieces(b);
+    for (;;) {
+      const std::size_t na = ra->read(piece_a.data(), kPiece);
+      const std::size_t nb = rb->read(piece_b.data(), kPiece);
+      if (na != nb || std::memcmp(piece_a.data(), piece_b.data(), na) != 0) return false;
+      if (!shape.walk(std::string_view(piece_a.data(), na))) break;
+      if (na < kPiece) break;
+    }
+  } catch (const FileError& e) {
+    env.err << prefix << "cannot read " << e.path() << ": " << e.reason() << "\n";
+    throw ScenarioReadFailure{ScenarioReadFailure::Cause::kUnreadable};
+  }
+  if (!shape.complete()) read_track_plan(a, env, prefix);
+  return shape.complete();
+}
+
+}  // namespace
+
+CompiledScenario read_compiled_scenario(const std::string& route_file, Environment& env,
+                                        std::string_view prefix) {
+  std::string track_plan_file;
+  CompiledScenario s = read_records(route_file, env, prefix, &track_plan_file);
+  if (!track_plan_file.empty()) s.track_plan = read_track_plan(track_plan_file, env, prefix);
+  return s;
+}
+
+std::pair<CompiledScenario, CompiledScenario> read_compiled_pair(const std::string& route_a,
+                                                                 const std::string& route_b,
+                                                                 Environment& env,
+                                                                 std::string_view prefix) {
+  std::string plan_a;
+  std::string plan_b;
+  std::pair<CompiledScenario, CompiledScenario> p{read_records(route_a, env, prefix, &plan_a),
+                                                  read_records(route_b, env, prefix, &plan_b)};
+  if (!plan_a.empty() && !plan_b.empty() && same_track_plans(plan_a, plan_b, env, prefix)) {
+    return p;
+  }
+  if (!plan_a.empty()) p.first.track_plan = read_track_plan(plan_a, env, prefix);
+  if (!plan_b.empty()) p.second.track_plan = read_track_plan(plan_b, env, prefix);
+  return p;
 }
 
 }  // namespace sb

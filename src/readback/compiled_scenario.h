@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compiler/route_model.h"
@@ -47,5 +48,15 @@ std::string route_file_of(const std::string& given, Environment& env, std::strin
 // ScenarioReadFailure.
 CompiledScenario read_compiled_scenario(const std::string& route_file, Environment& env,
                                         std::string_view prefix);
+
+// Two scenarios read to be compared, as read_compiled_scenario reads each,
+// but for their track plans: two plans of the same bytes are compared on
+// disk piece by piece, the first one's shape checked on the way, and left
+// out of both (there is nothing to say of them); any other plan is read
+// whole. Fails as read_compiled_scenario does.
+std::pair<CompiledScenario, CompiledScenario> read_compiled_pair(const std::string& route_a,
+                                                                 const std::string& route_b,
+                                                                 Environment& env,
+                                                                 std::string_view prefix);
 
 }  // namespace sb

@@ -374,6 +374,7 @@ std::vector<Difference> compare_scenarios(const CompiledScenario& a, const Compi
 }
 
 std::string differences_text(const std::vector<Difference>& d) {
+  if (d.empty()) return "the two scenarios are the same\n";
   std::string s;
   for (const Difference& x : d) s += x.text + "\n";
   return s;

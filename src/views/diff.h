@@ -30,7 +30,8 @@ struct Difference {
 // a difference of its own.
 std::vector<Difference> compare_scenarios(const CompiledScenario& a, const CompiledScenario& b);
 
-// The differences as lines of text, or as one JSON object
+// The differences as lines of text ("the two scenarios are the same" when
+// there is none), or as one JSON object
 // {"same": bool, "differences": [{"topic", "text", "metre"}...]}.
 std::string differences_text(const std::vector<Difference>& d);
 std::string differences_json(const std::vector<Difference>& d);

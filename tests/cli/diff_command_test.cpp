@@ -62,15 +62,26 @@ TEST_F(DiffCommand, FoldersOrRouteFilesAndTheExitStatus) {
   b.percorso[150].genere = kSignal;
   put("b", b);
   EXPECT_EQ(run({"a", "a/X_1.dat"}), exit_status::kOk);
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(out.str(), "the two scenarios are the same\n");
+  out.str("");
   EXPECT_EQ(run({"a/", "b", "--json"}), 1);
   EXPECT_EQ(json::parse(out.str()).at("differences").size(), 1u);
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(DiffCommand, TroubleIsTwoOrMoreAndNamesTheFileRecordAndOffset) {
+  // Two track plans of the same bytes are compared piece by piece, and a
+  // damaged one is refused all the same.
   put("a", small_compiled_scenario());
   put("b", small_compiled_scenario());
+  files.files["a/X_linea.dat"] += "\x02";
+  files.files["b/X_linea.dat"] += "\x02";
+  EXPECT_EQ(run({"a", "b"}), exit_status::kFileFailure);
+  EXPECT_THAT(err.str(),
+              HasSubstr("a/X_linea.dat: not a valid track plan: record 12, byte offset"));
+
+  err.str("");
+  put("a", small_compiled_scenario());
   files.files["b/X_linea.dat"] += "\x02";
   EXPECT_GE(run({"a", "b"}), 2);
   EXPECT_THAT(err.str(),
@@ -116,6 +127,8 @@ TEST_F(DiffCommand, TwoPairsOfSourcesAreCompiledInMemory) {
   EXPECT_EQ(run({"--sources", "a/BORGOLUCE_linea.txt", "a/BORGOLUCE_5127-.txt",
                  "a/BORGOLUCE_linea.txt", "a/BORGOLUCE_5127-.txt"}),
             exit_status::kOk);
+  EXPECT_EQ(out.str(), "the two scenarios are the same\n");
+  out.str("");
   EXPECT_EQ(run({"--sources", "a/BORGOLUCE_linea.txt", "a/BORGOLUCE_5127-.txt",
                  "b/BORGOLUCE_linea.txt", "b/BORGOLUCE_5127-.txt"}),
             1);

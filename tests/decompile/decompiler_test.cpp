@@ -146,6 +146,19 @@ TEST(Decompile, ChoosesAmongEquivalentSources) {
       {"a slowdown starting in cell 31 after 1500 m keeps its warning point", "",
        "rallentamento,  1510,  60,  500,  0,  1,  0\r\n",
        "rallentamento,   1510,  60,  500,  0,  1,  0", false},
+      // 25 m before an even cell's start the warning point rounds up and the
+      // first of the four cells before it rounds down: one cell lies between.
+      {"a slowdown 25 m before its cell keeps the four cells before its warning point", "",
+       "rallentamento,  7725,  70,  2200,  0,  1,  0\r\n",
+       "rallentamento,   7725,  70,  2200,  0,  1,  0", false},
+      {"the same with d_v, and an end that a length from the cell's start misses", "",
+       "rallentamento,  18025,  40,  1150,  0,  1,  21\r\n"
+       "rallentamento,  7725,  70,  2260,  2,  5,  65536\r\n",
+       "rallentamento,   18025,  40,  1100,  0,  1,  21", false},
+      {"the other one", "",
+       "rallentamento,  18025,  40,  1150,  0,  1,  21\r\n"
+       "rallentamento,  7725,  70,  2260,  2,  5,  65536\r\n",
+       "rallentamento,   7725,  70,  2275,  2,  1,  65536", false},
       {"a sign text with a comma is quoted", "cartello_indicatore,  3000,  \"(A, B)\"\r\n", "",
        "cartello_indicatore,  3000,   \"(A, B)\"", true},
   };

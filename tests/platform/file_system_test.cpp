@@ -82,8 +82,8 @@ TEST_F(FileSystemOnDisk, AProducerThatFailsLeavesTheOlderFile) {
   EXPECT_FALSE(a_temporary_is_left());
 }
 
-// Read into a string of the file's size: empty files, and files around the
-// size of one read, come back whole.
+// Read into a string of the file's size, or piece by piece: empty files,
+// and files around the size of one read, come back whole.
 TEST_F(FileSystemOnDisk, FilesOfEverySizeReadBackWhole) {
   for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{65535},
                               std::size_t{65536}, std::size_t{300001}}) {
@@ -91,7 +91,14 @@ TEST_F(FileSystemOnDisk, FilesOfEverySizeReadBackWhole) {
     for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 7 + i / 300);
     files_.write(file("b.dat"), bytes);
     EXPECT_EQ(files_.read(file("b.dat")), bytes) << n;
+    const std::unique_ptr<PieceReader> pieces = files_.read_pieces(file("b.dat"));
+    std::string joined;
+    std::string piece(65536, '\0');
+    for (std::size_t got; (got = pieces->read(piece.data(), piece.size())) > 0;)
+      joined.append(piece, 0, got);
+    EXPECT_EQ(joined, bytes) << n;
   }
+  EXPECT_THROW(files_.read_pieces(file("none.dat")), FileError);
 }
 
 // Files written as one set: none is replaced before every file of the set is

@@ -26,8 +26,9 @@ std::vector<std::string> texts(const std::vector<Difference>& d) {
   return v;
 }
 
-TEST(Diff, TheSameScenarioHasNoDifference) {
+TEST(Diff, TheSameScenarioHasNoDifferenceAndSaysSo) {
   EXPECT_THAT(compare_scenarios(small_compiled_scenario(), small_compiled_scenario()), IsEmpty());
+  EXPECT_EQ(differences_text({}), "the two scenarios are the same\n");
   const json j = json::parse(differences_json({}));
   EXPECT_EQ(j.at("same"), true);
   EXPECT_TRUE(j.at("differences").empty());
