@@ -7,7 +7,10 @@
 # Linux build leaves; runs the authors' tools from a batch file under Wine's
 # cmd, with their output sent to files and a pipe, and checks the output and
 # the exit statuses against the Linux program's; then takes pictures of the
-# waiting window and of the errore message box and checks what they show.
+# waiting window and of the errore message box and checks what they show;
+# last, makes the installer and checks it under Wine (ci/installer_check.sh).
+# The zip and the installer ship the VS Code extension, which
+# ci/vscode_check.sh makes when build/vscode/ does not hold it yet.
 #
 #   ci/windows_check.sh LINUX_EXECUTABLE     (e.g. build/test/bin/scenario-builder)
 #
@@ -44,6 +47,7 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x8
 [ -e /usr/share/wine/fonts/sserife.fon ] || missing+=(fonts-wine)
 command -v Xvfb >/dev/null || missing+=(xvfb)
 command -v xdotool >/dev/null || missing+=(xdotool)
+command -v makensis >/dev/null || missing+=(nsis)
 { [ -x "$magick" ] && [ -x /usr/bin/import ]; } || missing+=(imagemagick)
 if [ ${#missing[@]} -gt 0 ]; then
   say "installing ${missing[*]}"
@@ -53,11 +57,16 @@ fi
 
 # --- Cross build ---------------------------------------------------------------
 
+project_version=$(sed -n 's/^project(scenario_builder VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+vsix="$root/build/vscode/scenario-builder-$project_version.vsix"
+[ -f "$vsix" ] || bash "$root/ci/vscode_check.sh" "$linux_exe"
+
 # Warnings are not errors here, whatever an earlier configure of the folder
 # left in its cache: MinGW's GCC 12 reports -Wrestrict inside its own
 # <string> (char_traits.h) where the native GCC does not.
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DSCENARIO_BUILDER_TESTS=OFF -DSCENARIO_BUILDER_WERROR=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DSCENARIO_BUILDER_TESTS=OFF -DSCENARIO_BUILDER_WERROR=OFF \
+  -DSCENARIO_BUILDER_VSIX="$vsix" >/dev/null
 cmake --build "$build" -j2
 exe="$build/bin/scenario-builder.exe"
 com="$build/bin/scenario-builder.com"
@@ -93,18 +102,25 @@ trap cleanup EXIT
 
 # --- The Windows zip ---------------------------------------------------------------
 
+# CPack strips the programs it packs, and the linker's strip stamps a PE file
+# with the time unless SOURCE_DATE_EPOCH gives one: with the commit's time the
+# zip and the installer hold the same bytes.
+SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
+export SOURCE_DATE_EPOCH
 rm -f "$build"/scenario-builder-*-windows-x86_64.zip
 (cd "$build" && cpack -G ZIP >"$work/cpack.log") || fail "cpack: $(cat "$work/cpack.log")"
 zip=$(ls "$build"/scenario-builder-*-windows-x86_64.zip)
 top=$(basename "$zip" .zip)
 mkdir -p "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
-shipped=("scenario-builder.exe" "scenario-builder.com" "README.md")
+shipped=("scenario-builder.exe" "scenario-builder.com" "README.md" "LICENSE.txt" "COPYRIGHT.txt" "$(basename "$vsix")")
 while IFS= read -r f; do shipped+=("docs/$f"); done < <(cd "$root/docs" && find . -type f -printf '%P\n')
 for f in "${shipped[@]}"; do
   [ -f "$work/zip/$top/$f" ] || fail "$(basename "$zip") lacks $f"
 done
-say "$(basename "$zip"): $(cd "$work/zip/$top" && find . -type f | wc -l) files, the .exe, the .com and the docs"
+cmp "$vsix" "$work/zip/$top/$(basename "$vsix")" || fail "the zip's VS Code extension is not $vsix"
+cmp "$root/LICENSE" "$work/zip/$top/LICENSE.txt" || fail "the zip's LICENSE.txt is not LICENSE"
+say "$(basename "$zip"): $(cd "$work/zip/$top" && find . -type f | wc -l) files, the .exe, the .com, the docs, the licences and the VS Code extension"
 # From here on, the programs as they are shipped.
 exe="$work/zip/$top/scenario-builder.exe"
 com="$work/zip/$top/scenario-builder.com"
@@ -338,5 +354,13 @@ preview_rc=0
 wait "$preview_pid" || preview_rc=$?
 [ "$preview_rc" -eq 3 ] || fail "after OK the program ended with status $preview_rc, not 3"
 say "errore: message box closed with OK, program ended with status 3"
+
+# --- The installer ----------------------------------------------------------------
+
+rm -f "$build"/scenario-builder-*-windows-x86_64.exe
+(cd "$build" && cpack -G NSIS >"$work/cpack-nsis.log" 2>&1) || fail "cpack -G NSIS: $(tail -30 "$work/cpack-nsis.log")"
+installer=$(ls "$build"/scenario-builder-*-windows-x86_64.exe)
+say "$(basename "$installer"): $(stat -c %s "$installer") bytes"
+bash "$root/ci/installer_check.sh" "$installer" "$work/zip/$top" "$linux_dir" "$linux_exe"
 
 say "passed"
