@@ -13,7 +13,8 @@
 #   unexpanded variable: the folder is added at its end and taken off again,
 #   the rest of the value kept as it was, to the byte;
 # - with a user PATH too long for the installer's strings: neither the install
-#   nor the uninstall writes it (a value cut short would lose folders).
+#   nor the uninstall writes it (a value cut short would lose folders); this
+#   install goes into a folder given with /D=.
 #
 #   ci/installer_check.sh INSTALLER ZIP_FOLDER LINUX_RUN_FOLDER LINUX_EXECUTABLE
 #
@@ -169,14 +170,16 @@ uninstall "$user_key"
 [ ! -e "$(unix_path "$folder")" ] || fail "the uninstall left $folder"
 say "for the current user: $folder, on the user's PATH after $user_path, and off it again"
 
-# --- A PATH too long to be changed safely -----------------------------------------
+# --- A PATH too long to be changed safely, and a folder of one's own -------------
 
 long_path="C:\\Tools$(printf ';C:\\Long\\folder%04d' $(seq 1 70))"
 "$wine" reg add "$env_user" /v Path /t REG_EXPAND_SZ /d "$long_path" /f >/dev/null
-install /S /CurrentUser
+folder='C:\Tools\scenario-builder'
+install /S /CurrentUser "/D=$folder"
+[ -f "$(unix_path "$folder")/scenario-builder.com" ] || fail "/D=$folder did not install there"
 [ "$(reg_value "$env_user" Path)" = "REG_EXPAND_SZ $long_path" ] || fail "the installer changed a PATH of ${#long_path} characters"
 uninstall "$user_key"
 [ ! -e "$(unix_path "$folder")" ] || fail "the uninstall left $folder"
 [ "$(reg_value "$env_user" Path)" = "REG_EXPAND_SZ $long_path" ] || fail "the uninstaller changed a PATH of ${#long_path} characters"
 "$wine" reg delete "$env_user" /v Path /f >/dev/null
-say "a user PATH of ${#long_path} characters is left as it was by the install and the uninstall"
+say "/D=$folder: installed there; a user PATH of ${#long_path} characters left as it was by the install and the uninstall"
