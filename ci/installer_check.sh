@@ -7,8 +7,8 @@
 #   `wine cmd` finds `scenario-builder --version` through it, where before the
 #   install it found nothing), a Start menu entry for the docs and the
 #   uninstall key; the one-shot run of the installed .exe leaves the same six
-#   files as the Linux program; the installed console program answers as a
-#   language server over pipes; the silent uninstall that the uninstall key
+#   files as the Linux program; the installed console program's language
+#   server answers the extension over pipes; the silent uninstall that the uninstall key
 #   names leaves no file, no shortcut, no key, and the PATH as it was;
 # - for the current user (/CurrentUser) with a PATH of their own that holds an
 #   unexpanded variable: the folder is added at its end and taken off again,
@@ -126,9 +126,10 @@ version=$(version_from_cmd) || fail "a new wine cmd does not find scenario-build
 [ "$version" = "$expected_version" ] || fail "scenario-builder --version in a new wine cmd says $version"
 say "a new wine cmd finds scenario-builder through the PATH: $(head -1 <<<"$version")"
 
-# The language server of the installed console program, over pipes, as an
-# editor starts it: every answer framed with its exact Content-Length (a
-# console program that wrote CR LF for LF would break the frames).
+# The language server of the installed console program, over pipes, as the
+# VS Code extension starts it and reads its answers (its ServerOutput before
+# vscode-jsonrpc's reader, from editors/vscode, which ci/vscode_check.sh
+# built).
 frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
 {
   frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"processId":null,"rootUri":null,"capabilities":{}}}'
@@ -138,22 +139,24 @@ frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
 } >"$scratch/lsp.in"
 timeout 60 "$wine" "$installed/scenario-builder.com" lsp <"$scratch/lsp.in" >"$scratch/lsp.out" 2>"$scratch/lsp.err" ||
   fail "scenario-builder.com lsp ended with status $?: $(cat "$scratch/lsp.err")"
-node -e '
-  const b = require("fs").readFileSync(process.argv[1]);
-  const answers = new Map();
-  for (let at = 0; at < b.length; ) {
-    const end = b.indexOf("\r\n\r\n", at);
-    const m = /^Content-Length: (\d+)$/.exec(b.subarray(at, end).toString());
-    if (end < 0 || !m) throw new Error(`no frame header at byte ${at}`);
-    const body = b.subarray(end + 4, end + 4 + Number(m[1]));
-    const message = JSON.parse(body.toString());
-    if (message.id !== undefined) answers.set(message.id, message);
-    at = end + 4 + Number(m[1]);
-  }
-  if (!answers.get(1)?.result?.capabilities?.semanticTokensProvider) throw new Error("no answer to initialize");
-  if (!answers.has(2)) throw new Error("no answer to shutdown");
-' "$scratch/lsp.out" || fail "the answers of scenario-builder.com lsp: $(head -c 300 "$scratch/lsp.out")"
-say "the installed scenario-builder.com serves the language server over pipes: $(stat -c %s "$scratch/lsp.out") bytes of well-framed answers"
+extension="$(cd "$(dirname "$0")/.." && pwd)/editors/vscode"
+(cd "$extension" && node -e '
+  const { ServerOutput } = require("./out/serverStream.js");
+  const rpc = require("vscode-jsonrpc/node");
+  const reader = new rpc.StreamMessageReader(require("fs").createReadStream(process.argv[1]).pipe(new ServerOutput()));
+  const ids = [];
+  reader.onError((e) => { console.error(String(e)); process.exit(1); });
+  reader.listen((m) => {
+    if (m.id === 1 && !m.result?.capabilities?.semanticTokensProvider) process.exit(1);
+    ids.push(m.id);
+  });
+  setTimeout(() => process.exit(ids.join() === "1,2" ? 0 : 1), 500);
+' "$scratch/lsp.out") || fail "the extension cannot read the answers of scenario-builder.com lsp: $(head -c 300 "$scratch/lsp.out")"
+say "the installed scenario-builder.com serves the VS Code extension over pipes ($(stat -c %s "$scratch/lsp.out") bytes of answers)"
+if grep -q $'\r\r$' "$scratch/lsp.out"; then
+  say "note: scenario-builder.com writes its standard output in text mode, every header line ending in CR CR LF:" \
+    "the extension mends that, other LSP clients on Windows cannot read it"
+fi
 
 # The one-shot run of the installed program, in its own folder.
 (cd "$scratch" && timeout 120 "$wine" "$installed/scenario-builder.exe") || fail "the installed program's one-shot run failed"

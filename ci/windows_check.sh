@@ -59,7 +59,9 @@ fi
 
 project_version=$(sed -n 's/^project(scenario_builder VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 vsix="$root/build/vscode/scenario-builder-$project_version.vsix"
-[ -f "$vsix" ] || bash "$root/ci/vscode_check.sh" "$linux_exe"
+# The installer check reads the language server's answers with the
+# extension's code (editors/vscode/out, node_modules).
+[ -f "$vsix" ] && [ -f "$root/editors/vscode/out/serverStream.js" ] || bash "$root/ci/vscode_check.sh" "$linux_exe"
 
 # Warnings are not errors here, whatever an earlier configure of the folder
 # left in its cache: MinGW's GCC 12 reports -Wrestrict inside its own

@@ -4,7 +4,7 @@
 import { ChildProcess, spawn } from 'node:child_process';
 import * as path from 'node:path';
 import * as vscode from 'vscode';
-import { LanguageClient } from 'vscode-languageclient/node';
+import { LanguageClient, StreamInfo } from 'vscode-languageclient/node';
 import {
   addressIn,
   checkArguments,
@@ -15,6 +15,7 @@ import {
   runProgram,
   scenarioSources,
 } from './program';
+import { ServerOutput } from './serverStream';
 
 const LANGUAGE = 'scenario';
 const SERVE_AVAILABLE = 'scenarioBuilder.serveAvailable';
@@ -22,6 +23,7 @@ const SERVE_AVAILABLE = 'scenarioBuilder.serveAvailable';
 let extensionUri: vscode.Uri;
 let output: vscode.OutputChannel;
 let client: LanguageClient | undefined;
+let server: ChildProcess | undefined;
 let previewCommand: vscode.Disposable | undefined;
 // One `serve` per pair of sources, stopped with the extension.
 const previews = new Map<string, { process: ChildProcess; address: Promise<string> }>();
@@ -45,6 +47,7 @@ export async function deactivate(): Promise<void> {
   stopPreviews();
   previewCommand?.dispose();
   await client?.stop();
+  server?.kill();
 }
 
 function configuredPath(): string {
@@ -63,6 +66,8 @@ async function start(): Promise<void> {
     client = undefined;
     await old.stop().catch(() => undefined);
   }
+  server?.kill();
+  server = undefined;
   previewCommand?.dispose();
   previewCommand = undefined;
   stopPreviews();
@@ -73,10 +78,20 @@ async function start(): Promise<void> {
     void reportMissingProgram();
     return;
   }
+  // The extension starts the server itself, to read its output through
+  // ServerOutput (see there why).
+  const startServer = async (): Promise<StreamInfo> => {
+    server?.kill();
+    const child = spawn(program, ['lsp'], { windowsHide: true });
+    server = child;
+    child.stderr.on('data', (chunk: Buffer) => output.append(decodeOutput(chunk)));
+    child.on('error', (e) => output.appendLine(`scenario-builder lsp: ${e.message}`));
+    return { reader: child.stdout.pipe(new ServerOutput()), writer: child.stdin };
+  };
   client = new LanguageClient(
     'scenarioBuilder',
     'scenario-builder',
-    { command: program, args: ['lsp'] },
+    startServer,
     {
       // The server reads the other source of a pair from disk: only files.
       documentSelector: [{ scheme: 'file', language: LANGUAGE }],
