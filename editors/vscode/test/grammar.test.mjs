@@ -155,11 +155,12 @@ function sources() {
   execFileSync(program(), ['sources', '-o', dir]);
   const files = fs.readdirSync(dir).map((f) => path.join(dir, f));
   const fixtures = path.join(root, 'test', 'fixtures');
-  files.push(...fs.readdirSync(fixtures).map((f) => path.join(fixtures, f)));
+  const isSource = (name) => /(_linea|-)\.txt$/.test(name);
+  files.push(...fs.readdirSync(fixtures).filter(isSource).map((f) => path.join(fixtures, f)));
   const walk = (d) =>
     fs.existsSync(d)
       ? fs.readdirSync(d, { withFileTypes: true }).flatMap((e) =>
-          e.isDirectory() ? walk(path.join(d, e.name)) : /(_linea|-)\.txt$/.test(e.name) ? [path.join(d, e.name)] : [],
+          e.isDirectory() ? walk(path.join(d, e.name)) : isSource(e.name) ? [path.join(d, e.name)] : [],
         )
       : [];
   files.push(...walk(path.join(root, '..', '..', 'examples')));
