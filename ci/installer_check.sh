@@ -191,12 +191,17 @@ folder=$(reg_value "$user_key" InstallLocation) || fail "no uninstall key of the
 folder=${folder#REG_SZ }
 [[ "$folder" == *'\AppData\Local\Programs\scenario-builder' ]] || fail "installed for the current user into $folder"
 ! key_exists "$uninstall_key" || fail "an install for the current user wrote the machine's uninstall key"
+profile=${folder%%\\AppData\\*}
+user_start_menu="$(unix_path "$profile")/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/scenario-builder documentation.lnk"
+[ -f "$user_start_menu" ] || fail "no Start menu entry for the docs in the current user's menu"
 [ "$(reg_value "$env_user" Path)" = "REG_EXPAND_SZ $user_path;$folder" ] ||
   fail "the user's PATH is $(reg_value "$env_user" Path)"
 [ "$(reg_value "$env_all" Path)" = "$path_before" ] || fail "an install for the current user changed the machine's PATH"
 version=$(version_from_cmd) || fail "a new wine cmd does not find the current user's scenario-builder"
 [ "$version" = "$expected_version" ] || fail "the current user's scenario-builder --version says $version"
 uninstall "$user_key"
+[ ! -e "$user_start_menu" ] || fail "the uninstall left the current user's Start menu entry"
+! key_exists 'HKCU\Software\scenario-builder' || fail "the uninstall left HKCU\Software\scenario-builder"
 [ "$(reg_value "$env_user" Path)" = "REG_EXPAND_SZ $user_path" ] ||
   fail "after the uninstall the user's PATH is $(reg_value "$env_user" Path)"
 ! key_exists "$user_key" || fail "the uninstall left the current user's uninstall key"
