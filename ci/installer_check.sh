@@ -8,8 +8,9 @@
 #   install it found nothing), a Start menu entry for the docs and the
 #   uninstall key; the one-shot run of the installed .exe leaves the same six
 #   files as the Linux program; the installed console program's language
-#   server answers the extension over pipes; the silent uninstall that the uninstall key
-#   names leaves no file, no shortcut, no key, and the PATH as it was;
+#   server answers over pipes as the Linux program does, byte for byte; the
+#   silent uninstall that the uninstall key names leaves no file, no
+#   shortcut, no key, and the PATH as it was;
 # - for the current user (/CurrentUser) with a PATH of their own that holds an
 #   unexpanded variable: the folder is added at its end and taken off again,
 #   the rest of the value kept as it was, to the byte;
@@ -37,6 +38,7 @@ fail() {
 }
 say() { echo "installer check: $*"; }
 
+started=$(date +%s)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 drive_c="$WINEPREFIX/drive_c"
@@ -127,36 +129,21 @@ version=$(version_from_cmd) || fail "a new wine cmd does not find scenario-build
 say "a new wine cmd finds scenario-builder through the PATH: $(head -1 <<<"$version")"
 
 # The language server of the installed console program, over pipes, as the
-# VS Code extension starts it and reads its answers (its ServerOutput before
-# vscode-jsonrpc's reader, from editors/vscode, which ci/vscode_check.sh
-# built).
-frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
-{
-  frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"processId":null,"rootUri":null,"capabilities":{}}}'
-  frame '{"jsonrpc":"2.0","method":"initialized","params":{}}'
-  frame '{"jsonrpc":"2.0","id":2,"method":"shutdown","params":null}'
-  frame '{"jsonrpc":"2.0","method":"exit","params":null}'
-} >"$scratch/lsp.in"
-timeout 60 "$wine" "$installed/scenario-builder.com" lsp <"$scratch/lsp.in" >"$scratch/lsp.out" 2>"$scratch/lsp.err" ||
-  fail "scenario-builder.com lsp ended with status $?: $(cat "$scratch/lsp.err")"
-extension="$(cd "$(dirname "$0")/.." && pwd)/editors/vscode"
-(cd "$extension" && node -e '
-  const { ServerOutput } = require("./out/serverStream.js");
-  const rpc = require("vscode-jsonrpc/node");
-  const reader = new rpc.StreamMessageReader(require("fs").createReadStream(process.argv[1]).pipe(new ServerOutput()));
-  const ids = [];
-  reader.onError((e) => { console.error(String(e)); process.exit(1); });
-  reader.listen((m) => {
-    if (m.id === 1 && !m.result?.capabilities?.semanticTokensProvider) process.exit(1);
-    ids.push(m.id);
-  });
-  setTimeout(() => process.exit(ids.join() === "1,2" ? 0 : 1), 500);
-' "$scratch/lsp.out") || fail "the extension cannot read the answers of scenario-builder.com lsp: $(head -c 300 "$scratch/lsp.out")"
-say "the installed scenario-builder.com serves the VS Code extension over pipes ($(stat -c %s "$scratch/lsp.out") bytes of answers)"
-if grep -q $'\r\r$' "$scratch/lsp.out"; then
-  say "note: scenario-builder.com writes its standard output in text mode, every header line ending in CR CR LF:" \
-    "the extension mends that, other LSP clients on Windows cannot read it"
-fi
+# VS Code extension starts it on Windows: the Linux program's answers, byte
+# for byte, framed as LSP requires (ci/lsp_frames.mjs; ci/windows_check.sh
+# says more).
+frames="$(cd "$(dirname "$0")" && pwd)/lsp_frames.mjs"
+node "$frames" session "$scratch/lsp.in"
+"$linux_exe" lsp <"$scratch/lsp.in" >"$scratch/lsp-linux.out" 2>/dev/null || fail "the Linux program's lsp failed"
+lsp_rc=0
+# shellcheck disable=SC2002 # a pipe, not a file, is the program's input
+cat "$scratch/lsp.in" | (cd "$scratch" && timeout 60 "$wine" "$installed/scenario-builder.com" lsp 2>"$scratch/lsp.err") |
+  cat >"$scratch/lsp.out" || lsp_rc=$?
+[ "$lsp_rc" -eq 0 ] || fail "the installed scenario-builder.com lsp ended with status $lsp_rc: $(cat "$scratch/lsp.err")"
+node "$frames" check "$scratch/lsp.out" 1,2,null,3 >/dev/null ||
+  fail "the installed scenario-builder.com lsp's answers are not framed as LSP requires"
+cmp "$scratch/lsp-linux.out" "$scratch/lsp.out" || fail "the installed scenario-builder.com lsp's answers differ from the Linux program's"
+say "the installed scenario-builder.com serves the language over pipes: $(stat -c %s "$scratch/lsp.out") bytes of answers, framed as LSP requires, the Linux program's byte for byte"
 
 # The one-shot run of the installed program, in its own folder.
 (cd "$scratch" && timeout 120 "$wine" "$installed/scenario-builder.exe") || fail "the installed program's one-shot run failed"
@@ -221,3 +208,4 @@ uninstall "$user_key"
 [ "$(reg_value "$env_user" Path)" = "REG_EXPAND_SZ $long_path" ] || fail "the uninstaller changed a PATH of ${#long_path} characters"
 "$wine" reg delete "$env_user" /v Path /f >/dev/null
 say "/D=$folder: installed there; a user PATH of ${#long_path} characters left as it was by the install and the uninstall"
+say "passed in $(($(date +%s) - started)) s"

@@ -5,8 +5,10 @@
 # display from directories whose names have accented letters, and requires
 # every file the one-shot runs leave to be byte for byte the file that the
 # Linux build leaves; runs the authors' tools from a batch file under Wine's
-# cmd, with their output sent to files and a pipe, and checks the output and
-# the exit statuses against the Linux program's; then takes pictures of the
+# cmd, with their output sent to files and a pipe, and requires the output,
+# byte for byte, and the exit statuses of the Linux program; runs the console
+# program's language server over pipes and requires the Linux program's
+# answers, byte for byte, framed as LSP requires; then takes pictures of the
 # waiting window and of the errore message box and checks what they show;
 # last, makes the installer and checks it under Wine (ci/installer_check.sh).
 # The zip and the installer ship the VS Code extension, which
@@ -59,9 +61,7 @@ fi
 
 project_version=$(sed -n 's/^project(scenario_builder VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 vsix="$root/build/vscode/scenario-builder-$project_version.vsix"
-# The installer check reads the language server's answers with the
-# extension's code (editors/vscode/out, node_modules).
-[ -f "$vsix" ] && [ -f "$root/editors/vscode/out/serverStream.js" ] || bash "$root/ci/vscode_check.sh" "$linux_exe"
+[ -f "$vsix" ] || bash "$root/ci/vscode_check.sh" "$linux_exe"
 
 # Warnings are not errors here, whatever an earlier configure of the folder
 # left in its cache: MinGW's GCC 12 reports -Wrestrict inside its own
@@ -202,7 +202,8 @@ failure_rc=0
 [ "$failure_rc" -eq 4 ] || fail "scenario-builder.com with an unwritable file: status $failure_rc, not 4 (124: it waited)"
 grep -q '^scenario-builder: .*BORGOLUCE_linea\.dat' "$work/failure.err" ||
   fail "scenario-builder.com did not report the file on standard error: $(cat "$work/failure.err")"
-say "scenario-builder.com: a file that cannot be written: status 4, on standard error: $(tr -d '\r' <"$work/failure.err")"
+! grep -q $'\r' "$work/failure.err" || fail "scenario-builder.com's report ends its line with CR LF, not LF as on Linux"
+say "scenario-builder.com: a file that cannot be written: status 4, on standard error: $(cat "$work/failure.err")"
 
 # --- The tools from cmd ----------------------------------------------------------------
 
@@ -256,8 +257,10 @@ status=$(tr -d '\r ' <"$tools_dir/status.txt" | tr '\n' ' ')
 say "cmd /c tools.bat: $status"
 [ "$status" = "sources=0 clean=0 error=1 piped=0 exe-error=1 exe-version=0 " ] ||
   fail "the exit statuses under cmd are $status"
-same_text() {  # LINUX_FILE WINDOWS_FILE WHAT: the same text, with CR LF for LF
-  diff <(cat "$1") <(tr -d '\r' <"$2") >"$work/text.diff" ||
+# The output byte for byte, line ends too: the program writes its standard
+# streams in binary mode, LF alone as on Linux.
+same_text() {  # LINUX_FILE WINDOWS_FILE WHAT
+  diff <(cat -A "$1") <(cat -A "$2") >"$work/text.diff" ||
     fail "$3 differs from the Linux program's:"$'\n'"$(cat "$work/text.diff")"
 }
 # `sources` and `compile` name the files they wrote as the system writes paths.
@@ -265,17 +268,41 @@ same_text <(sed '/^wrote /s|/|\\|g' "$expected/sources.txt") "$tools_dir/sources
 same_text <(sed '/^wrote /s|/|\\|g' "$expected/clean.txt") "$tools_dir/clean.txt" "clean compile output"
 same_text "$expected/error.txt" "$tools_dir/error.txt" "compile output with an error"
 same_text "$expected/error.txt" "$tools_dir/exe-error.txt" "scenario-builder.exe compile output with an error"
-version=$("$linux_exe" --version)
-[ "$(tr -d '\r' <"$tools_dir/piped.txt")" = "$version" ] || fail "the piped --version is $(cat "$tools_dir/piped.txt")"
-[ "$(tr -d '\r' <"$tools_dir/exe-version.txt")" = "$version" ] ||
-  fail "scenario-builder.exe --version sent to a file is $(cat "$tools_dir/exe-version.txt")"
+"$linux_exe" --version >"$expected/version.txt"
+# find writes each line it keeps ended with CR LF, whatever ended it.
+[ "$(tr -d '\r' <"$tools_dir/piped.txt")" = "$(cat "$expected/version.txt")" ] ||
+  fail "the piped --version is $(cat "$tools_dir/piped.txt")"
+same_text "$expected/version.txt" "$tools_dir/exe-version.txt" "scenario-builder.exe --version sent to a file"
 for f in src/BORGOLUCE_linea.txt src/BORGOLUCE_5127-.txt \
   out/BORGOLUCE_linea.dat out/BORGOLUCE_5127.sim out/BORGOLUCE_5127.dat; do
   cmp "$expected/$f" "$tools_dir/$f" || fail "cmd: $f differs from the Linux program's"
 done
 [ ! -e "$tools_dir/outbad" ] || [ -z "$(ls -A "$tools_dir/outbad")" ] || fail "compile with an error wrote files"
 say "cmd: sources, compile and the error report byte for byte as on Linux, in files and through a pipe"
-say "cmd: $(head -1 "$tools_dir/error.txt" | tr -d '\r')"
+say "cmd: $(head -1 "$tools_dir/error.txt")"
+
+# --- The language server over pipes ------------------------------------------------
+
+# As an editor starts it on Windows (the VS Code extension among them): the
+# console program, with pipes for its standard input and output. Its answers
+# must be the Linux program's, byte for byte, each framed with its header
+# ended by exactly CR LF and a Content-Length that counts its body's bytes;
+# the session's first message holds CR LF inside its body and a later one a
+# Ctrl-Z byte, which text-mode input would change (ci/lsp_frames.mjs).
+node "$root/ci/lsp_frames.mjs" session "$work/lsp.in"
+"$linux_exe" lsp <"$work/lsp.in" >"$work/lsp-linux.out" 2>"$work/lsp-linux.err" ||
+  fail "the Linux program's lsp ended with status $?: $(cat "$work/lsp-linux.err")"
+node "$root/ci/lsp_frames.mjs" check "$work/lsp-linux.out" 1,2,null,3 >/dev/null ||
+  fail "the Linux program's lsp answers are not framed as LSP requires"
+lsp_rc=0
+# shellcheck disable=SC2002 # a pipe, not a file, is the program's input
+cat "$work/lsp.in" | (cd "$work" && timeout 60 "$wine" "$com" lsp 2>"$work/lsp.err") | cat >"$work/lsp.out" ||
+  lsp_rc=$?
+[ "$lsp_rc" -eq 0 ] || fail "scenario-builder.com lsp over pipes ended with status $lsp_rc: $(cat "$work/lsp.err")"
+node "$root/ci/lsp_frames.mjs" check "$work/lsp.out" 1,2,null,3 >"$work/lsp-frames.txt" ||
+  fail "scenario-builder.com lsp's answers are not framed as LSP requires: $(head -c 300 "$work/lsp.out" | cat -A)"
+cmp "$work/lsp-linux.out" "$work/lsp.out" || fail "scenario-builder.com lsp's answers differ from the Linux program's"
+say "scenario-builder.com lsp over pipes: $(wc -l <"$work/lsp-frames.txt") messages in $(stat -c %s "$work/lsp.out") bytes, each header ended by CR LF, each Content-Length exact, byte for byte the Linux program's"
 
 # --- Pictures --------------------------------------------------------------------
 
@@ -360,9 +387,10 @@ say "errore: message box closed with OK, program ended with status 3"
 # --- The installer ----------------------------------------------------------------
 
 rm -f "$build"/scenario-builder-*-windows-x86_64.exe
+nsis_started=$(date +%s)
 (cd "$build" && cpack -G NSIS >"$work/cpack-nsis.log" 2>&1) || fail "cpack -G NSIS: $(tail -30 "$work/cpack-nsis.log")"
 installer=$(ls "$build"/scenario-builder-*-windows-x86_64.exe)
-say "$(basename "$installer"): $(stat -c %s "$installer") bytes"
+say "$(basename "$installer"): $(stat -c %s "$installer") bytes, made in $(($(date +%s) - nsis_started)) s"
 bash "$root/ci/installer_check.sh" "$installer" "$work/zip/$top" "$linux_dir" "$linux_exe"
 
 say "passed"

@@ -15,7 +15,6 @@ import {
   runProgram,
   scenarioSources,
 } from './program';
-import { ServerOutput } from './serverStream';
 
 const LANGUAGE = 'scenario';
 const SERVE_AVAILABLE = 'scenarioBuilder.serveAvailable';
@@ -78,15 +77,16 @@ async function start(): Promise<void> {
     void reportMissingProgram();
     return;
   }
-  // The extension starts the server itself, to read its output through
-  // ServerOutput (see there why).
+  // The extension starts the server itself: with no console window for the
+  // console program on Windows, and its standard error, a report for a
+  // person, decoded as the commands' output is.
   const startServer = async (): Promise<StreamInfo> => {
     server?.kill();
     const child = spawn(program, ['lsp'], { windowsHide: true });
     server = child;
     child.stderr.on('data', (chunk: Buffer) => output.append(decodeOutput(chunk)));
     child.on('error', (e) => output.appendLine(`scenario-builder lsp: ${e.message}`));
-    return { reader: child.stdout.pipe(new ServerOutput()), writer: child.stdin };
+    return { reader: child.stdout, writer: child.stdin };
   };
   client = new LanguageClient(
     'scenarioBuilder',
