@@ -25,7 +25,7 @@ fail() {
 say() { echo "vscode check: $*"; }
 started=$(date +%s)
 
-command -v node >/dev/null && command -v npm >/dev/null || fail "node and npm are needed"
+{ command -v node && command -v npm; } >/dev/null || fail "node and npm are needed"
 [ "$(node -p 'process.versions.node.split(".")[0]')" -ge 20 ] || fail "Node 20 or later is needed, not $(node --version)"
 
 version=$(sed -n 's/^project(scenario_builder VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -35,17 +35,19 @@ cd editors/vscode
 
 # --ignore-scripts: no package gets to run code or fetch a binary while it
 # installs; esbuild finds its binary in its platform package all the same.
-npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
-npm run --silent build
-SCENARIO_BUILDER="$program" node --test --test-reporter=spec test/*.test.mjs
+npm ci --ignore-scripts --prefer-offline --no-audit --no-fund --loglevel=error
 
 out="$root/build/vscode"
 mkdir -p "$out"
 vsix="$out/scenario-builder-$version.vsix"
 rm -f "$vsix"
-# The bundle carries the npm packages: none goes into the .vsix as it is.
+# vsce runs the build first (vscode:prepublish): tsc against @types/vscode,
+# which fails on any error, then the bundle. The bundle carries the npm
+# packages: none goes into the .vsix as it is.
 npx vsce package --no-dependencies --allow-missing-repository -o "$vsix" >"$out/vsce.log" 2>&1 ||
   fail "vsce package: $(cat "$out/vsce.log")"
+# The tests read the compiled code (out/) that the build left.
+SCENARIO_BUILDER="$program" node --test --test-reporter=spec test/*.test.mjs
 npx vsce ls --no-dependencies </dev/null 2>"$out/vsce-ls.err" | LC_ALL=C sort >"$out/vsix-files.txt" ||
   fail "vsce ls: $(cat "$out/vsce-ls.err")"
 diff -u test/vsix-files.txt "$out/vsix-files.txt" ||
