@@ -5,9 +5,14 @@
 # display from directories whose names have accented letters, and requires
 # every file the one-shot runs leave to be byte for byte the file that the
 # Linux build leaves; runs the authors' tools from a batch file under Wine's
-# cmd, with their output sent to files and a pipe, and checks the output and
-# the exit statuses against the Linux program's; then takes pictures of the
-# waiting window and of the errore message box and checks what they show.
+# cmd, with their output sent to files and a pipe, and requires the output,
+# byte for byte, and the exit statuses of the Linux program; runs the console
+# program's language server over pipes and requires the Linux program's
+# answers, byte for byte, framed as LSP requires; then takes pictures of the
+# waiting window and of the errore message box and checks what they show;
+# last, makes the installer and checks it under Wine (ci/installer_check.sh).
+# The zip and the installer ship the VS Code extension, which
+# ci/vscode_check.sh makes when build/vscode/ does not hold it yet.
 #
 #   ci/windows_check.sh LINUX_EXECUTABLE     (e.g. build/test/bin/scenario-builder)
 #
@@ -44,6 +49,7 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x8
 [ -e /usr/share/wine/fonts/sserife.fon ] || missing+=(fonts-wine)
 command -v Xvfb >/dev/null || missing+=(xvfb)
 command -v xdotool >/dev/null || missing+=(xdotool)
+command -v makensis >/dev/null || missing+=(nsis)
 { [ -x "$magick" ] && [ -x /usr/bin/import ]; } || missing+=(imagemagick)
 if [ ${#missing[@]} -gt 0 ]; then
   say "installing ${missing[*]}"
@@ -53,11 +59,16 @@ fi
 
 # --- Cross build ---------------------------------------------------------------
 
+project_version=$(sed -n 's/^project(scenario_builder VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+vsix="$root/build/vscode/scenario-builder-$project_version.vsix"
+[ -f "$vsix" ] || bash "$root/ci/vscode_check.sh" "$linux_exe"
+
 # Warnings are not errors here, whatever an earlier configure of the folder
 # left in its cache: MinGW's GCC 12 reports -Wrestrict inside its own
 # <string> (char_traits.h) where the native GCC does not.
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DSCENARIO_BUILDER_TESTS=OFF -DSCENARIO_BUILDER_WERROR=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DSCENARIO_BUILDER_TESTS=OFF -DSCENARIO_BUILDER_WERROR=OFF \
+  -DSCENARIO_BUILDER_VSIX="$vsix" >/dev/null
 cmake --build "$build" -j2
 exe="$build/bin/scenario-builder.exe"
 com="$build/bin/scenario-builder.com"
@@ -93,18 +104,25 @@ trap cleanup EXIT
 
 # --- The Windows zip ---------------------------------------------------------------
 
+# CPack strips the programs it packs, and the linker's strip stamps a PE file
+# with the time unless SOURCE_DATE_EPOCH gives one: with the commit's time the
+# zip and the installer hold the same bytes.
+SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
+export SOURCE_DATE_EPOCH
 rm -f "$build"/scenario-builder-*-windows-x86_64.zip
 (cd "$build" && cpack -G ZIP >"$work/cpack.log") || fail "cpack: $(cat "$work/cpack.log")"
 zip=$(ls "$build"/scenario-builder-*-windows-x86_64.zip)
 top=$(basename "$zip" .zip)
 mkdir -p "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
-shipped=("scenario-builder.exe" "scenario-builder.com" "README.md")
+shipped=("scenario-builder.exe" "scenario-builder.com" "README.md" "LICENSE.txt" "COPYRIGHT.txt" "$(basename "$vsix")")
 while IFS= read -r f; do shipped+=("docs/$f"); done < <(cd "$root/docs" && find . -type f -printf '%P\n')
 for f in "${shipped[@]}"; do
   [ -f "$work/zip/$top/$f" ] || fail "$(basename "$zip") lacks $f"
 done
-say "$(basename "$zip"): $(cd "$work/zip/$top" && find . -type f | wc -l) files, the .exe, the .com and the docs"
+cmp "$vsix" "$work/zip/$top/$(basename "$vsix")" || fail "the zip's VS Code extension is not $vsix"
+cmp "$root/LICENSE" "$work/zip/$top/LICENSE.txt" || fail "the zip's LICENSE.txt is not LICENSE"
+say "$(basename "$zip"): $(cd "$work/zip/$top" && find . -type f | wc -l) files, the .exe, the .com, the docs, the licences and the VS Code extension"
 # From here on, the programs as they are shipped.
 exe="$work/zip/$top/scenario-builder.exe"
 com="$work/zip/$top/scenario-builder.com"
@@ -184,7 +202,8 @@ failure_rc=0
 [ "$failure_rc" -eq 4 ] || fail "scenario-builder.com with an unwritable file: status $failure_rc, not 4 (124: it waited)"
 grep -q '^scenario-builder: .*BORGOLUCE_linea\.dat' "$work/failure.err" ||
   fail "scenario-builder.com did not report the file on standard error: $(cat "$work/failure.err")"
-say "scenario-builder.com: a file that cannot be written: status 4, on standard error: $(tr -d '\r' <"$work/failure.err")"
+! grep -q $'\r' "$work/failure.err" || fail "scenario-builder.com's report ends its line with CR LF, not LF as on Linux"
+say "scenario-builder.com: a file that cannot be written: status 4, on standard error: $(cat "$work/failure.err")"
 
 # --- The tools from cmd ----------------------------------------------------------------
 
@@ -238,8 +257,10 @@ status=$(tr -d '\r ' <"$tools_dir/status.txt" | tr '\n' ' ')
 say "cmd /c tools.bat: $status"
 [ "$status" = "sources=0 clean=0 error=1 piped=0 exe-error=1 exe-version=0 " ] ||
   fail "the exit statuses under cmd are $status"
-same_text() {  # LINUX_FILE WINDOWS_FILE WHAT: the same text, with CR LF for LF
-  diff <(cat "$1") <(tr -d '\r' <"$2") >"$work/text.diff" ||
+# The output byte for byte, line ends too: the program writes its standard
+# streams in binary mode, LF alone as on Linux.
+same_text() {  # LINUX_FILE WINDOWS_FILE WHAT
+  diff <(cat -A "$1") <(cat -A "$2") >"$work/text.diff" ||
     fail "$3 differs from the Linux program's:"$'\n'"$(cat "$work/text.diff")"
 }
 # `sources` and `compile` name the files they wrote as the system writes paths.
@@ -247,17 +268,41 @@ same_text <(sed '/^wrote /s|/|\\|g' "$expected/sources.txt") "$tools_dir/sources
 same_text <(sed '/^wrote /s|/|\\|g' "$expected/clean.txt") "$tools_dir/clean.txt" "clean compile output"
 same_text "$expected/error.txt" "$tools_dir/error.txt" "compile output with an error"
 same_text "$expected/error.txt" "$tools_dir/exe-error.txt" "scenario-builder.exe compile output with an error"
-version=$("$linux_exe" --version)
-[ "$(tr -d '\r' <"$tools_dir/piped.txt")" = "$version" ] || fail "the piped --version is $(cat "$tools_dir/piped.txt")"
-[ "$(tr -d '\r' <"$tools_dir/exe-version.txt")" = "$version" ] ||
-  fail "scenario-builder.exe --version sent to a file is $(cat "$tools_dir/exe-version.txt")"
+"$linux_exe" --version >"$expected/version.txt"
+# find writes each line it keeps ended with CR LF, whatever ended it.
+[ "$(tr -d '\r' <"$tools_dir/piped.txt")" = "$(cat "$expected/version.txt")" ] ||
+  fail "the piped --version is $(cat "$tools_dir/piped.txt")"
+same_text "$expected/version.txt" "$tools_dir/exe-version.txt" "scenario-builder.exe --version sent to a file"
 for f in src/BORGOLUCE_linea.txt src/BORGOLUCE_5127-.txt \
   out/BORGOLUCE_linea.dat out/BORGOLUCE_5127.sim out/BORGOLUCE_5127.dat; do
   cmp "$expected/$f" "$tools_dir/$f" || fail "cmd: $f differs from the Linux program's"
 done
 [ ! -e "$tools_dir/outbad" ] || [ -z "$(ls -A "$tools_dir/outbad")" ] || fail "compile with an error wrote files"
 say "cmd: sources, compile and the error report byte for byte as on Linux, in files and through a pipe"
-say "cmd: $(head -1 "$tools_dir/error.txt" | tr -d '\r')"
+say "cmd: $(head -1 "$tools_dir/error.txt")"
+
+# --- The language server over pipes ------------------------------------------------
+
+# As an editor starts it on Windows (the VS Code extension among them): the
+# console program, with pipes for its standard input and output. Its answers
+# must be the Linux program's, byte for byte, each framed with its header
+# ended by exactly CR LF and a Content-Length that counts its body's bytes;
+# the session's first message holds CR LF inside its body and a later one a
+# Ctrl-Z byte, which text-mode input would change (ci/lsp_frames.mjs).
+node "$root/ci/lsp_frames.mjs" session "$work/lsp.in"
+"$linux_exe" lsp <"$work/lsp.in" >"$work/lsp-linux.out" 2>"$work/lsp-linux.err" ||
+  fail "the Linux program's lsp ended with status $?: $(cat "$work/lsp-linux.err")"
+node "$root/ci/lsp_frames.mjs" check "$work/lsp-linux.out" 1,2,null,3 >/dev/null ||
+  fail "the Linux program's lsp answers are not framed as LSP requires"
+lsp_rc=0
+# shellcheck disable=SC2002 # a pipe, not a file, is the program's input
+cat "$work/lsp.in" | (cd "$work" && timeout 60 "$wine" "$com" lsp 2>"$work/lsp.err") | cat >"$work/lsp.out" ||
+  lsp_rc=$?
+[ "$lsp_rc" -eq 0 ] || fail "scenario-builder.com lsp over pipes ended with status $lsp_rc: $(cat "$work/lsp.err")"
+node "$root/ci/lsp_frames.mjs" check "$work/lsp.out" 1,2,null,3 >"$work/lsp-frames.txt" ||
+  fail "scenario-builder.com lsp's answers are not framed as LSP requires: $(head -c 300 "$work/lsp.out" | cat -A)"
+cmp "$work/lsp-linux.out" "$work/lsp.out" || fail "scenario-builder.com lsp's answers differ from the Linux program's"
+say "scenario-builder.com lsp over pipes: $(wc -l <"$work/lsp-frames.txt") messages in $(stat -c %s "$work/lsp.out") bytes, each header ended by CR LF, each Content-Length exact, byte for byte the Linux program's"
 
 # --- Pictures --------------------------------------------------------------------
 
@@ -338,5 +383,14 @@ preview_rc=0
 wait "$preview_pid" || preview_rc=$?
 [ "$preview_rc" -eq 3 ] || fail "after OK the program ended with status $preview_rc, not 3"
 say "errore: message box closed with OK, program ended with status 3"
+
+# --- The installer ----------------------------------------------------------------
+
+rm -f "$build"/scenario-builder-*-windows-x86_64.exe
+nsis_started=$(date +%s)
+(cd "$build" && cpack -G NSIS >"$work/cpack-nsis.log" 2>&1) || fail "cpack -G NSIS: $(tail -30 "$work/cpack-nsis.log")"
+installer=$(ls "$build"/scenario-builder-*-windows-x86_64.exe)
+say "$(basename "$installer"): $(stat -c %s "$installer") bytes, made in $(($(date +%s) - nsis_started)) s"
+bash "$root/ci/installer_check.sh" "$installer" "$work/zip/$top" "$linux_dir" "$linux_exe"
 
 say "passed"

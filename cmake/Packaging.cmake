@@ -2,8 +2,10 @@
 #
 # `cmake --install` puts the program, its documentation, the man page and
 # the bash completion where the system expects them; `cpack` makes a Debian
-# package (Linux) or a zip (the Windows cross build: the .exe, the .com and
-# the documentation, in one folder). The man page is made from the program's
+# package (Linux), or, from the Windows cross build, a zip (`cpack -G ZIP`)
+# and an installer (`cpack -G NSIS`), both with the .exe, the .com, the
+# documentation, the licences and the VS Code extension, in one folder. The
+# man page is made from the program's
 # own --help-all by help2man, and the completion by the program itself
 # (`scenario-builder completion bash`), so that neither drifts from the
 # command line; both need to run the program, so a cross build has neither.
@@ -17,7 +19,26 @@ if(WIN32)
   # companion stand in the folder's root, the documentation in docs/.
   install(TARGETS scenario-builder scenario-builder-console RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  # The licences as .txt files, which Windows opens with a double click.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME COPYRIGHT.txt)
+  # docs/ whole: the Italian pages in docs/it/ come along when there are any.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs)
+  # The VS Code extension, made with npm by ci/vscode_check.sh
+  # (build/vscode/scenario-builder-VERSION.vsix), which the cross build does
+  # not run.
+  set(SCENARIO_BUILDER_VSIX "" CACHE FILEPATH
+      "The VS Code extension (.vsix) that the Windows zip and installer ship")
+  if(SCENARIO_BUILDER_VSIX)
+    if(NOT EXISTS "${SCENARIO_BUILDER_VSIX}")
+      message(FATAL_ERROR "SCENARIO_BUILDER_VSIX: ${SCENARIO_BUILDER_VSIX} is not there "
+                          "(bash ci/vscode_check.sh LINUX_PROGRAM makes it)")
+    endif()
+    install(FILES ${SCENARIO_BUILDER_VSIX} DESTINATION .)
+  else()
+    message(STATUS "scenario-builder: no VS Code extension in the Windows packages "
+                   "(-DSCENARIO_BUILDER_VSIX=build/vscode/scenario-builder-${PROJECT_VERSION}.vsix)")
+  endif()
 else()
   set(_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/scenario-builder)
   install(TARGETS scenario-builder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -98,6 +119,15 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME scenario-builder-${PROJECT_VERSION}-windows-x86_64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # The installer (cpack -G NSIS) comes from the project's own template,
+  # packaging/windows/NSIS.template.in, which says what it does and why.
+  set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows ${CMAKE_MODULE_PATH})
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/CPackOptions.cmake)
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  # One key for every version, so that a new version replaces the old one.
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY scenario-builder)
+  set(CPACK_NSIS_DISPLAY_NAME scenario-builder)
+  set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -122,7 +122,9 @@ int run_tool(int argc, const char* const* argv, Environment& env) {
       "With no arguments: the one-shot run, which writes the built-in scenario next to the "
       "program.",
       "scenario-builder"};
-  app.set_version_flag("--version", SCENARIO_BUILDER_VERSION_TEXT,
+  app.set_version_flag("--version",
+                       SCENARIO_BUILDER_VERSION_TEXT
+                       "\nCopyright (c) 2026 the scenario-builder authors; MIT licence",
                        "Print the version and the commit the program was built from, and exit");
   app.set_help_all_flag("--help-all", "Print the help of every subcommand and exit");
   app.require_subcommand(1);

@@ -8,12 +8,20 @@
 //   waits, keeps redirections and pipes and gives its exit status; with no
 //   arguments it performs the one-shot run as on Linux, with "Attendere" and
 //   the reports on standard error.
+//
+// Both read and write their standard streams in binary mode, so that every
+// byte is the one the program meant, as on Linux (the windowed one-shot run
+// has no streams: it shows a window).
 #include <windows.h>
 // After windows.h:
 #include <shellapi.h>
+// After windows.h too: _setmode, _fileno and _O_BINARY.
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -35,6 +43,25 @@ std::vector<std::string> command_line_arguments() {
     ::LocalFree(wargv);
   }
   return arguments;
+}
+
+// The C runtime opens the standard streams in text mode, where a write turns
+// each LF into CR LF and a read turns CR LF into LF and ends at a Ctrl-Z
+// byte. The tools write what they mean byte for byte, as on Linux: the
+// language server's headers end in exactly CR LF (text mode made them
+// CR CR LF, which no LSP client reads) and its Content-Length counts the
+// bytes that follow; a client's message is read whole, whatever bytes it
+// holds; a report sent to a file or a pipe is the Linux program's, to the
+// byte, and so are the console program's reports of its one-shot run; a
+// console shows LF alone as a line end.
+// A stream that the windowed program was started without has no file
+// descriptor (a negative one), which _setmode would refuse as an invalid
+// parameter.
+void use_binary_standard_streams() {
+  for (std::FILE* stream : {stdin, stdout, stderr}) {
+    const int fd = ::_fileno(stream);
+    if (fd >= 0) ::_setmode(fd, _O_BINARY);
+  }
 }
 
 int run_tools(const std::vector<std::string>& arguments, sb::FileSystem& files) {
@@ -92,6 +119,7 @@ void attach_console() {
 int main() {
   sb::Win32ConsolePlatform platform;
   sb::DiskFileSystem files;
+  use_binary_standard_streams();
   sb::use_utf8_console_output();
   try {
     const std::vector<std::string> arguments = command_line_arguments();
@@ -111,6 +139,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const std::vector<std::string> arguments = command_line_arguments();
     if (arguments.size() <= 1) return sb::run_sequence(platform, files);
     attach_console();
+    use_binary_standard_streams();
     return run_tools(arguments, files);
   } catch (const std::exception& e) {
     platform.report_failure(e.what());

@@ -1,7 +1,7 @@
 // The command line built from the table of subcommands: each subcommand runs
 // its own code, a command line that does not parse is refused with the help
 // it needs, --help-all holds every option for the man page, and --version
-// names the release and the commit.
+// names the release, the commit and the licence.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -99,18 +99,18 @@ TEST(RunTool, AFolderWhoseRouteFileIsMisnamedIsRefused) {
   }
 }
 
-TEST(Version, NamesTheReleaseAndTheCommit) {
+TEST(Version, NamesTheReleaseTheCommitAndTheLicence) {
   const Output o = run({"--version"});
   EXPECT_EQ(o.status, exit_status::kOk);
   std::string expected = std::string("scenario-builder ") + SCENARIO_BUILDER_EXPECTED_VERSION;
-  if (std::string(SCENARIO_BUILDER_EXPECTED_COMMIT).empty()) {
-    expected += "\n";
-  } else {
-    expected += std::string(" (commit ") + SCENARIO_BUILDER_EXPECTED_COMMIT + ")\n";
+  if (!std::string(SCENARIO_BUILDER_EXPECTED_COMMIT).empty()) {
+    expected += std::string(" (commit ") + SCENARIO_BUILDER_EXPECTED_COMMIT + ")";
   }
+  expected += "\nCopyright (c) 2026 the scenario-builder authors; MIT licence\n";
   EXPECT_EQ(o.out, expected);
   EXPECT_TRUE(std::regex_match(o.out, std::regex("scenario-builder [0-9]+\\.[0-9]+\\.[0-9]+"
-                                                 "( \\(commit [0-9a-f]{4,40}\\))?\n")))
+                                                 "( \\(commit [0-9a-f]{4,40}\\))?\n"
+                                                 "Copyright .*; MIT licence\n")))
       << o.out;
 }
 

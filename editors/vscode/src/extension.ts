@@ -1,0 +1,262 @@
+// The extension: the language client that starts `scenario-builder lsp` for
+// the scenario sources, the commands that check and compile the scenario of
+// the open source, and, with a program that has `serve`, its live preview.
+import { ChildProcess, spawn } from 'node:child_process';
+import * as path from 'node:path';
+import * as vscode from 'vscode';
+import { LanguageClient, StreamInfo } from 'vscode-languageclient/node';
+import {
+  addressIn,
+  checkArguments,
+  compileArguments,
+  decodeOutput,
+  findProgram,
+  programSubcommands,
+  runProgram,
+  scenarioSources,
+} from './program';
+
+const LANGUAGE = 'scenario';
+const SERVE_AVAILABLE = 'scenarioBuilder.serveAvailable';
+
+let extensionUri: vscode.Uri;
+let output: vscode.OutputChannel;
+let client: LanguageClient | undefined;
+let server: ChildProcess | undefined;
+let previewCommand: vscode.Disposable | undefined;
+// One `serve` per pair of sources, stopped with the extension.
+const previews = new Map<string, { process: ChildProcess; address: Promise<string> }>();
+
+export async function activate(context: vscode.ExtensionContext): Promise<void> {
+  extensionUri = context.extensionUri;
+  output = vscode.window.createOutputChannel('scenario-builder');
+  context.subscriptions.push(
+    output,
+    vscode.commands.registerCommand('scenarioBuilder.check', () => runOnScenario('check')),
+    vscode.commands.registerCommand('scenarioBuilder.compile', () => runOnScenario('compile')),
+    vscode.workspace.onDidChangeConfiguration((e) => {
+      if (e.affectsConfiguration('scenarioBuilder.path')) void start();
+    }),
+    { dispose: stopPreviews },
+  );
+  await start();
+}
+
+export async function deactivate(): Promise<void> {
+  stopPreviews();
+  previewCommand?.dispose();
+  await client?.stop();
+  server?.kill();
+}
+
+function configuredPath(): string {
+  return vscode.workspace.getConfiguration('scenarioBuilder').get<string>('path', '');
+}
+
+function locateProgram(): string | undefined {
+  return findProgram(configuredPath());
+}
+
+// (Re)starts the language server with the program the settings give, and
+// offers the preview when that program has `serve`.
+async function start(): Promise<void> {
+  if (client) {
+    const old = client;
+    client = undefined;
+    await old.stop().catch(() => undefined);
+  }
+  server?.kill();
+  server = undefined;
+  previewCommand?.dispose();
+  previewCommand = undefined;
+  stopPreviews();
+  await vscode.commands.executeCommand('setContext', SERVE_AVAILABLE, false);
+
+  const program = locateProgram();
+  if (!program) {
+    void reportMissingProgram();
+    return;
+  }
+  // The extension starts the server itself: with no console window for the
+  // console program on Windows, and its standard error, a report for a
+  // person, decoded as the commands' output is.
+  const startServer = async (): Promise<StreamInfo> => {
+    server?.kill();
+    const child = spawn(program, ['lsp'], { windowsHide: true });
+    server = child;
+    child.stderr.on('data', (chunk: Buffer) => output.append(decodeOutput(chunk)));
+    child.on('error', (e) => output.appendLine(`scenario-builder lsp: ${e.message}`));
+    return { reader: child.stdout, writer: child.stdin };
+  };
+  client = new LanguageClient(
+    'scenarioBuilder',
+    'scenario-builder',
+    startServer,
+    {
+      // The server reads the other source of a pair from disk: only files.
+      documentSelector: [{ scheme: 'file', language: LANGUAGE }],
+      outputChannel: output,
+    },
+  );
+  try {
+    await client.start();
+  } catch (e) {
+    void vscode.window.showErrorMessage(
+      `scenario-builder: the language server (${program} lsp) did not start: ${String(e)}`,
+    );
+  }
+
+  if ((await programSubcommands(program)).includes('serve')) {
+    previewCommand = vscode.commands.registerCommand('scenarioBuilder.preview', () => openPreview());
+    await vscode.commands.executeCommand('setContext', SERVE_AVAILABLE, true);
+  }
+}
+
+async function reportMissingProgram(): Promise<void> {
+  const setting = configuredPath().trim();
+  const message =
+    setting !== ''
+      ? `scenario-builder was not found at "${setting}" (the setting scenarioBuilder.path). ` +
+        'The sources are coloured, but not checked.'
+      : 'scenario-builder was not found on the PATH: install it, or give its place in the setting ' +
+        'scenarioBuilder.path. Until then the sources are coloured, but not checked.';
+  const install = 'How to install it';
+  const settings = 'Open the setting';
+  const choice = await vscode.window.showErrorMessage(message, install, settings);
+  if (choice === install) {
+    await vscode.commands.executeCommand(
+      'markdown.showPreview',
+      vscode.Uri.joinPath(extensionUri, 'README.md'),
+    );
+  } else if (choice === settings) {
+    await vscode.commands.executeCommand('workbench.action.openSettings', 'scenarioBuilder.path');
+  }
+}
+
+// The line source and the train source of the active editor's scenario,
+// asking which train source when the line has several; undefined (after
+// saying why) when there is no pair.
+async function activePair(): Promise<{ folder: string; line: string; train: string } | undefined> {
+  const document = vscode.window.activeTextEditor?.document;
+  if (!document || document.languageId !== LANGUAGE || document.uri.scheme !== 'file') {
+    void vscode.window.showWarningMessage('scenario-builder: open a line source or a train source first.');
+    return undefined;
+  }
+  const found = scenarioSources(document.uri.fsPath);
+  if (typeof found === 'string') {
+    void vscode.window.showWarningMessage(`scenario-builder: ${found}.`);
+    return undefined;
+  }
+  let train = found.trains[0];
+  if (found.trains.length > 1) {
+    const picked = await vscode.window.showQuickPick(
+      found.trains.map((t) => path.basename(t)),
+      { placeHolder: `The train source to go with ${path.basename(found.line)}` },
+    );
+    if (!picked) return undefined;
+    train = path.join(found.folder, picked);
+  }
+  // The program reads the files from disk: save what the editor holds.
+  for (const file of [found.line, train]) {
+    const open = vscode.workspace.textDocuments.find((d) => d.uri.fsPath === file);
+    if (open?.isDirty && !(await open.save())) {
+      void vscode.window.showErrorMessage(`scenario-builder: ${path.basename(file)} could not be saved.`);
+      return undefined;
+    }
+  }
+  return { folder: found.folder, line: found.line, train };
+}
+
+function quoted(arg: string): string {
+  return /[\s"]/.test(arg) ? `"${arg.replace(/"/g, '\\"')}"` : arg;
+}
+
+async function runOnScenario(kind: 'check' | 'compile'): Promise<void> {
+  const program = locateProgram();
+  if (!program) {
+    void reportMissingProgram();
+    return;
+  }
+  const pair = await activePair();
+  if (!pair) return;
+  const args =
+    kind === 'check'
+      ? checkArguments(pair.line, pair.train)
+      : compileArguments(pair.line, pair.train, pair.folder);
+  output.clear();
+  output.show(true);
+  output.appendLine(`> ${[program, ...args].map(quoted).join(' ')}`);
+  const result = await vscode.window.withProgress(
+    { location: vscode.ProgressLocation.Window, title: `scenario-builder ${kind}` },
+    () => runProgram(program, args, pair.folder),
+  );
+  output.append(result.output);
+  const last = result.output.trim().split('\n').pop()?.trim() ?? '';
+  if (result.status === 0) {
+    void vscode.window.showInformationMessage(`scenario-builder ${kind}: ${last || 'done'}`);
+  } else if (result.status === 1) {
+    void vscode.window.showErrorMessage(`scenario-builder ${kind}: ${last}; the list is in the output.`);
+  } else {
+    const why = result.error ?? `exit status ${result.status}`;
+    output.appendLine(`(${why})`);
+    void vscode.window.showErrorMessage(`scenario-builder ${kind} failed (${why}); see the output.`);
+  }
+}
+
+function stopPreviews(): void {
+  for (const p of previews.values()) p.process.kill();
+  previews.clear();
+}
+
+// Starts `scenario-builder serve LINE TRAIN` and gives the address it prints.
+function startServe(program: string, folder: string, line: string, train: string, key: string) {
+  const child = spawn(program, ['serve', line, train], { cwd: folder, windowsHide: true });
+  const address = new Promise<string>((resolve, reject) => {
+    let seen = Buffer.alloc(0);
+    const timer = setTimeout(() => reject(new Error('it named no address within 30 s')), 30_000);
+    const read = (chunk: Buffer) => {
+      output.append(decodeOutput(chunk));
+      seen = Buffer.concat([seen, chunk]);
+      const found = addressIn(decodeOutput(seen));
+      if (found) {
+        clearTimeout(timer);
+        resolve(found);
+      }
+    };
+    child.stdout.on('data', read);
+    child.stderr.on('data', read);
+    child.on('error', (e) => reject(e));
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      if (previews.get(key)?.process === child) previews.delete(key);
+      reject(new Error(`it ended with status ${code}`));
+    });
+  });
+  const entry = { process: child, address };
+  previews.set(key, entry);
+  return entry;
+}
+
+async function openPreview(): Promise<void> {
+  const program = locateProgram();
+  if (!program) {
+    void reportMissingProgram();
+    return;
+  }
+  const pair = await activePair();
+  if (!pair) return;
+  const key = `${pair.line}\n${pair.train}`;
+  const entry = previews.get(key) ?? startServe(program, pair.folder, pair.line, pair.train, key);
+  try {
+    const address = await vscode.env.asExternalUri(vscode.Uri.parse(await entry.address));
+    await vscode.commands.executeCommand('simpleBrowser.api.open', address, {
+      viewColumn: vscode.ViewColumn.Beside,
+      preserveFocus: true,
+    });
+  } catch (e) {
+    entry.process.kill();
+    previews.delete(key);
+    output.show(true);
+    void vscode.window.showErrorMessage(`scenario-builder serve: ${e instanceof Error ? e.message : String(e)}`);
+  }
+}

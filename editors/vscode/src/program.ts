@@ -1,0 +1,257 @@
+// What the extension does with the scenario-builder program, apart from VS
+// Code itself: finding the program, reading which subcommands it has, finding
+// the pair of sources that a file belongs to, running a subcommand and
+// decoding what it prints. Kept free of the `vscode` module so that the tests
+// run it under plain Node against the real program.
+import { spawn } from 'node:child_process';
+import * as fs from 'node:fs';
+import * as path from 'node:path';
+
+export const PROGRAM_NAME = 'scenario-builder';
+
+function isFile(p: string): boolean {
+  try {
+    return fs.statSync(p).isFile();
+  } catch {
+    return false;
+  }
+}
+
+function isDirectory(p: string): boolean {
+  try {
+    return fs.statSync(p).isDirectory();
+  } catch {
+    return false;
+  }
+}
+
+function isExecutable(p: string, platform: NodeJS.Platform): boolean {
+  if (!isFile(p)) return false;
+  if (platform === 'win32') return true;
+  try {
+    fs.accessSync(p, fs.constants.X_OK);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// The names to try in one folder, best first. On Windows the console program
+// (.com) comes before the windowed one (.exe): a language server and the
+// commands talk to it through pipes, which is what the console program is for.
+function candidates(platform: NodeJS.Platform): string[] {
+  return platform === 'win32' ? [`${PROGRAM_NAME}.com`, `${PROGRAM_NAME}.exe`] : [PROGRAM_NAME];
+}
+
+// The PATH of an environment, whatever the letter case of its name (Windows
+// spells it Path).
+function searchPath(env: NodeJS.ProcessEnv): string {
+  for (const [name, value] of Object.entries(env)) {
+    if (name.toUpperCase() === 'PATH' && value) return value;
+  }
+  return '';
+}
+
+/**
+ * The program to run, or undefined when there is none.
+ *
+ * `setting` (scenarioBuilder.path) names the program or the folder that holds
+ * it; when it is empty the folders of the PATH are searched in order. On
+ * Windows a setting that names scenario-builder.exe gives the .com beside it
+ * when there is one.
+ */
+export function findProgram(
+  setting: string | undefined,
+  env: NodeJS.ProcessEnv = process.env,
+  platform: NodeJS.Platform = process.platform,
+): string | undefined {
+  const inFolder = (folder: string) =>
+    candidates(platform)
+      .map((name) => path.join(folder, name))
+      .find((file) => isExecutable(file, platform));
+  const wanted = (setting ?? '').trim();
+  if (wanted !== '') {
+    if (isDirectory(wanted)) return inFolder(wanted);
+    if (platform === 'win32' && path.basename(wanted).toLowerCase() === `${PROGRAM_NAME}.exe`) {
+      const console = path.join(path.dirname(wanted), `${PROGRAM_NAME}.com`);
+      if (isFile(console)) return console;
+    }
+    return isExecutable(wanted, platform) ? wanted : undefined;
+  }
+  for (const entry of searchPath(env).split(platform === 'win32' ? ';' : ':')) {
+    const folder = entry.trim().replace(/^"(.*)"$/, '$1');
+    if (folder === '') continue;
+    const found = inFolder(folder);
+    if (found) return found;
+  }
+  return undefined;
+}
+
+/** The subcommands that the program's --help lists. */
+export function subcommandsOf(help: string): string[] {
+  const names: string[] = [];
+  let inList = false;
+  for (const line of help.split(/\r?\n/)) {
+    if (/^subcommands:\s*$/i.test(line)) {
+      inList = true;
+      continue;
+    }
+    if (!inList) continue;
+    const m = /^ {2}(\S+)/.exec(line);
+    if (!m) break;
+    names.push(m[1]);
+  }
+  return names;
+}
+
+/** The line source and the train sources of the scenario a file belongs to. */
+export interface ScenarioSources {
+  folder: string;
+  line: string;
+  trains: string[]; // by name, as the language server orders them
+}
+
+const LINE_SUFFIX = '_linea.txt';
+const TRAIN_SUFFIX = '-.txt';
+
+// ID and NUM of a train source ID_NUM-.txt: NUM is what follows the last "_".
+function trainSourceParts(name: string): { id: string; train: string } | undefined {
+  if (!name.endsWith(TRAIN_SUFFIX)) return undefined;
+  const stem = name.slice(0, -TRAIN_SUFFIX.length);
+  const underscore = stem.lastIndexOf('_');
+  if (underscore <= 0 || underscore + 1 === stem.length) return undefined;
+  return { id: stem.slice(0, underscore), train: stem.slice(underscore + 1) };
+}
+
+/**
+ * The sources that go with `file`: for a line source ID_linea.txt, itself and
+ * the train sources ID_NUM-.txt beside it; for a train source, the line
+ * source of its ID and itself. A string says why there is no pair.
+ */
+export function scenarioSources(file: string): ScenarioSources | string {
+  const folder = path.dirname(file);
+  const name = path.basename(file);
+  if (name.endsWith(LINE_SUFFIX) && name.length > LINE_SUFFIX.length) {
+    const id = name.slice(0, -LINE_SUFFIX.length);
+    let names: string[] = [];
+    try {
+      names = fs.readdirSync(folder);
+    } catch {
+      // A folder that cannot be listed has no train source to offer.
+    }
+    const trains = names
+      .filter((n) => trainSourceParts(n)?.id === id && isFile(path.join(folder, n)))
+      .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0))
+      .map((n) => path.join(folder, n));
+    if (trains.length === 0) return `${name} has no train source beside it (${id}_NUM${TRAIN_SUFFIX})`;
+    return { folder, line: file, trains };
+  }
+  const parts = trainSourceParts(name);
+  if (!parts) return `${name} is neither a line source (ID${LINE_SUFFIX}) nor a train source (ID_NUM${TRAIN_SUFFIX})`;
+  const line = path.join(folder, parts.id + LINE_SUFFIX);
+  if (!isFile(line)) return `${name} has no line source beside it (${parts.id}${LINE_SUFFIX})`;
+  return { folder, line, trains: [file] };
+}
+
+// Windows-1252's characters for the bytes 0x80 to 0x9F; the other bytes are
+// the Unicode characters of the same number. (Node's own decoder of this name
+// maps these bytes as Latin-1 does.)
+const CP1252_HIGH = [
+  0x20ac, 0x81, 0x201a, 0x192, 0x201e, 0x2026, 0x2020, 0x2021, 0x2c6, 0x2030, 0x160, 0x2039,
+  0x152, 0x8d, 0x17d, 0x8f, 0x90, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x2dc,
+  0x2122, 0x161, 0x203a, 0x153, 0x9d, 0x17e, 0x178,
+];
+
+export function decodeWindows1252(bytes: Uint8Array): string {
+  let s = '';
+  for (const b of bytes) s += String.fromCharCode(b >= 0x80 && b < 0xa0 ? CP1252_HIGH[b - 0x80] : b);
+  return s;
+}
+
+const utf8 = new TextDecoder('utf-8', { fatal: true });
+
+/**
+ * The program's output as text. Its messages quote the source lines as they
+ * are, in Windows-1252, while the file names it prints are the system's
+ * (UTF-8 on Linux): each line is read as UTF-8 when it is valid UTF-8, which
+ * a line of Windows-1252 text with accented letters almost never is, and as
+ * Windows-1252 otherwise.
+ */
+export function decodeOutput(bytes: Uint8Array): string {
+  const out: string[] = [];
+  let start = 0;
+  for (let i = 0; i <= bytes.length; ++i) {
+    if (i < bytes.length && bytes[i] !== 0x0a) continue;
+    const line = bytes.subarray(start, i);
+    let text: string;
+    try {
+      text = utf8.decode(line);
+    } catch {
+      text = decodeWindows1252(line);
+    }
+    out.push(text);
+    start = i + 1;
+  }
+  return out.join('\n');
+}
+
+export interface RunResult {
+  status: number; // the exit status; -1 when the program could not be started or was stopped
+  output: string; // standard output and standard error, decoded
+  error?: string; // why it could not be started, or what stopped it
+}
+
+/**
+ * Runs the program with `args` in `cwd` and collects what it prints, its
+ * standard output and standard error in the order they came.
+ */
+export function runProgram(
+  program: string,
+  args: string[],
+  cwd: string,
+  timeoutMs = 120_000,
+): Promise<RunResult> {
+  return new Promise((resolve) => {
+    const chunks: Buffer[] = [];
+    let failure: string | undefined;
+    const child = spawn(program, args, { cwd, windowsHide: true, stdio: ['ignore', 'pipe', 'pipe'] });
+    const timer = setTimeout(() => {
+      failure = `stopped after ${timeoutMs / 1000} s`;
+      child.kill();
+    }, timeoutMs);
+    child.stdout.on('data', (c: Buffer) => chunks.push(c));
+    child.stderr.on('data', (c: Buffer) => chunks.push(c));
+    child.on('error', (e) => {
+      failure = e.message;
+    });
+    child.on('close', (code) => {
+      clearTimeout(timer);
+      const output = decodeOutput(Buffer.concat(chunks));
+      if (failure !== undefined || code === null) {
+        resolve({ status: -1, output, error: failure ?? 'stopped by a signal' });
+      } else {
+        resolve({ status: code, output });
+      }
+    });
+  });
+}
+
+/** The subcommands of a program, from its --help; empty when it cannot say. */
+export async function programSubcommands(program: string): Promise<string[]> {
+  const r = await runProgram(program, ['--help'], path.dirname(program), 15_000);
+  return r.status === 0 ? subcommandsOf(r.output) : [];
+}
+
+/** The arguments of `check` and `compile` for a line source and a train source. */
+export function checkArguments(line: string, train: string): string[] {
+  return ['check', line, train];
+}
+
+export function compileArguments(line: string, train: string, folder: string): string[] {
+  return ['compile', line, train, '-o', folder];
+}
+
+/** The first address a program prints, as `serve` announces where it listens. */
+export function addressIn(text: string): string | undefined {
+  return /\bhttps?:\/\/[^\s"'<>]+/.exec(text)?.[0];
+}
