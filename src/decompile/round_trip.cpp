@@ -20,28 +20,24 @@ constexpr std::size_t kListedRecords = 20;
 // The differences one comment names; the rest are counted.
 constexpr std::size_t kNamedInComment = 3;
 
-// A field's value as the round trip words it: a number as it is, a text in
-// quotes as it is stored.
-std::string field_value(const FieldChange& c, const std::string& value) {
-  if (!c.text) return value;
+// A text as the round trip words it: in quotes, as it is stored, for the
+// comments of the Windows-1252 sources.
+std::string stored_text(std::string_view value) {
   std::string s = "\"";
   s += value;
   s += '"';
   return s;
 }
 
+// A field's value as the round trip words it: a number as it is, a text in
+// quotes as it is stored.
+std::string field_value(const FieldChange& c, const std::string& value) {
+  return c.text ? stored_text(value) : value;
+}
+
 // "dato1 22 → 23, dato2 0 → 1"
 std::string worded(const std::vector<FieldChange>& changes) {
-  std::string s;
-  for (const FieldChange& c : changes) {
-    if (!s.empty()) s += ", ";
-    s += c.name;
-    s += ' ';
-    s += field_value(c, c.a);
-    s += " \u2192 ";
-    s += field_value(c, c.b);
-  }
-  return s;
+  return worded_changes(changes, stored_text);
 }
 
 // "<what> is <a> in the compiled files and <b> from these sources"

@@ -46,4 +46,19 @@ std::vector<FieldChange> record_changes(const oggetto& a, const oggetto& b) {
   return changes(a, b);
 }
 
+std::string worded_changes(const std::vector<FieldChange>& changes,
+                           std::string (*quoted)(std::string_view), std::string_view skip) {
+  std::string s;
+  for (const FieldChange& c : changes) {
+    if (c.name == skip) continue;
+    if (!s.empty()) s += ", ";
+    s += c.name;
+    s += ' ';
+    s += c.text ? quoted(c.a) : c.a;
+    s += " \u2192 ";
+    s += c.text ? quoted(c.b) : c.b;
+  }
+  return s;
+}
+
 }  // namespace sb

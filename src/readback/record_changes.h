@@ -1,7 +1,7 @@
 // The fields in which two records of the same kind differ, named and in the
 // order of the schema (SB_CELLA_FIELDS, SB_OGGETTO_FIELDS in
 // compiler/route_model.h). `diff` and the round trip of `decompile` word
-// them each in their own way.
+// them with worded_changes, each quoting a text in its own way.
 #pragma once
 
 #include <string>
@@ -23,5 +23,10 @@ struct FieldChange {
 
 std::vector<FieldChange> record_changes(const cella& a, const cella& b);
 std::vector<FieldChange> record_changes(const oggetto& a, const oggetto& b);
+
+// "dato1 22 → 23, testo "A" → "B"": the changes one after another, but for
+// the field named `skip`; a text's values as `quoted` words them.
+std::string worded_changes(const std::vector<FieldChange>& changes,
+                           std::string (*quoted)(std::string_view), std::string_view skip = {});
 
 }  // namespace sb

@@ -156,20 +156,7 @@ std::string quoted_text(std::string_view cp1252) {
 // The fields of two items that differ, "valore_b 162000 → 163000", but
 // for the one named `skip`; a text in quotes, in UTF-8.
 std::string field_changes(const oggetto& a, const oggetto& b, std::string_view skip = "") {
-  const auto value = [](const FieldChange& c, const std::string& v) {
-    return c.text ? quoted_text(v) : v;
-  };
-  std::string s;
-  for (const FieldChange& c : record_changes(a, b)) {
-    if (c.name == skip) continue;
-    if (!s.empty()) s += ", ";
-    s += c.name;
-    s += ' ';
-    s += value(c, c.a);
-    s += " \u2192 ";
-    s += value(c, c.b);
-  }
-  return s;
+  return worded_changes(record_changes(a, b), quoted_text, skip);
 }
 
 void compare_stations(const CompiledScenario& a, const CompiledScenario& b,
