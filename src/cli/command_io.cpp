@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "platform/exit_status.h"
 #include "platform/file_system.h"
 
 namespace sb {
@@ -49,17 +50,15 @@ void refuse_file_name(const std::string& file, std::string_view what, std::strin
           << "Usage: " << usage << "\n";
 }
 
-bool refuse_to_overwrite(const std::vector<std::string>& paths, Environment& env,
-                         std::string_view prefix) {
-  for (const std::string& path : paths) {
-    if (env.files.exists(path)) {
-      env.err << prefix << path
-              << " is already there and is left as it is; give --force to overwrite it, or "
-                 "choose another directory with -o\n";
-      return true;
-    }
+int exit_status_of(const ScenarioReadFailure& failure) {
+  switch (failure.cause) {
+    case ScenarioReadFailure::Cause::kNotFound:
+      return exit_status::kUsage;
+    case ScenarioReadFailure::Cause::kUnreadable:
+    case ScenarioReadFailure::Cause::kRefused:
+      break;
   }
-  return false;
+  return exit_status::kFileFailure;
 }
 
 }  // namespace sb

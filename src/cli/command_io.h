@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "readback/compiled_file.h"
+#include "readback/compiled_scenario.h"
 #include "support/environment.h"
 
 namespace sb {
@@ -38,9 +39,9 @@ void report_refusal(const std::string& path, CompiledFileKind kind, const Format
 void refuse_file_name(const std::string& file, std::string_view what, std::string_view rule,
                       std::string_view usage, Environment& env, std::string_view prefix);
 
-// An author's files are never replaced unless asked: true after a message
-// naming the first of `paths` that is already there, false when none is.
-bool refuse_to_overwrite(const std::vector<std::string>& paths, Environment& env,
-                         std::string_view prefix);
+// The exit status of a compiled scenario that could not be read, the same
+// for every command: 2 when the path given names no scenario, 4 when a file
+// cannot be read or is refused as damaged.
+int exit_status_of(const ScenarioReadFailure& failure);
 
 }  // namespace sb

@@ -26,7 +26,7 @@ namespace sb {
 // `sources`: the built-in line and train sources, for authors to start from.
 struct SourcesOptions {
   std::string directory = ".";
-  bool force = false;  // overwrite sources that are already there
+  bool force = false;  // replace sources that are already there
 };
 void add_sources_options(CLI::App& command, SourcesOptions& o);
 int sources_command(const SourcesOptions& o, Environment& env);
@@ -91,7 +91,7 @@ int diff_command(const DiffOptions& o, Environment& env);
 struct DecompileOptions {
   std::string input;            // a folder or a route file
   std::string directory = ".";  // where the sources go
-  bool force = false;           // overwrite sources that are already there
+  bool force = false;           // replace sources that are already there
   bool check = false;           // only the round trip: write nothing
 };
 void add_decompile_options(CLI::App& command, DecompileOptions& o);
@@ -99,10 +99,11 @@ int decompile_command(const DecompileOptions& o, Environment& env);
 
 // `plot`: a compiled scenario drawn as SVG.
 struct PlotOptions {
-  std::string route_file;           // the route file ID_NUM.dat
-  std::string output;               // the SVG file to write
+  std::string scenario;             // a folder or a route file
+  std::string output;               // the SVG file to write; "-" for standard output
   std::optional<double> from_km{};  // the stretch to draw; the whole line without
   std::optional<double> to_km{};
+  bool force = false;  // replace a file it reads or a scenario's file
 };
 void add_plot_options(CLI::App& command, PlotOptions& o);
 int plot_command(const PlotOptions& o, Environment& env);
@@ -111,6 +112,7 @@ int plot_command(const PlotOptions& o, Environment& env);
 struct ViewOptions {
   std::string scenario;  // a folder or a route file
   std::string output;    // the HTML file to write; "-" for standard output
+  bool force = false;    // replace a file it reads or a scenario's file
 };
 void add_view_options(CLI::App& command, ViewOptions& o);
 int view_command(const ViewOptions& o, Environment& env);

@@ -4,12 +4,12 @@
 // three compiled files are written as one set, only when there is no error
 // (or when asked to): a failed compile never replaces a good one.
 #include <CLI/CLI.hpp>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "cli/command_io.h"
 #include "cli/commands.h"
 #include "cli/compiled_output.h"
+#include "cli/output_rule.h"
 #include "cli/source_options.h"
 #include "compiler/error_codes.h"
 #include "diagnostics/analysis.h"
@@ -22,24 +22,16 @@ namespace {
 
 constexpr const char* kPrefix = "scenario-builder compile: ";
 
-// Whether writing `output` would replace `source`: the same file under any
-// name (another spelling, a link). An output not there yet replaces nothing.
-bool same_file(const std::string& output, const std::string& source) {
-  std::error_code ec;
-  const bool same = std::filesystem::equivalent(output, source, ec);
-  return !ec && same;
-}
-
 // True after a message when one of the compiled files would replace one of
-// the sources.
+// the sources. The compiled files of the set are replaced, as compiling is
+// for; a source never is, not even with --force, which compile does not take.
 bool output_replaces_a_source(const CompileOptions& o, const FileNames& names, Environment& env) {
   for (const std::string& name : {names.track_plan_file(), names.item_file(), names.route_file()}) {
-    const std::string output = path_in(o.directory, name);
-    if (same_file(output, o.line_source) || same_file(output, o.train_source)) {
-      env.err << kPrefix << "the output " << output
-              << " would replace a source; choose another directory with -o\n";
+    if (replaces_an_input(
+            path_in(o.directory, name),
+            {{o.line_source, "the line source"}, {o.train_source, "the train source"}}, false, env,
+            kPrefix))
       return true;
-    }
   }
   return false;
 }

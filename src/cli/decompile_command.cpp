@@ -8,9 +8,11 @@
 #include <CLI/CLI.hpp>
 #include <optional>
 #include <ostream>
+#include <tuple>
 
 #include "cli/command_io.h"
 #include "cli/commands.h"
+#include "cli/output_rule.h"
 #include "compiler/error_codes.h"
 #include "decompile/round_trip.h"
 #include "platform/file_system.h"
@@ -130,6 +132,18 @@ std::optional<CompiledFiles> read_compiled_files(const std::string& route_file,
     files.track_plan = read_or_report(companions.track_plan_file, env, kPrefix);
     if (!files.track_plan) return std::nullopt;
   }
+  // An empty file is refused in the words every tool uses.
+  for (const auto& [path, kind, bytes] :
+       {std::tuple{route_file, CompiledFileKind::kRoute, &files.route},
+        std::tuple{companions.item_file, CompiledFileKind::kItems, &files.items},
+        std::tuple{companions.track_plan_file, CompiledFileKind::kTrackPlan,
+                   files.track_plan ? &*files.track_plan : nullptr}}) {
+    FormatError empty;
+    if (bytes != nullptr && !refuse_if_empty(*bytes, &empty)) {
+      report_refusal(path, kind, empty, env, kPrefix);
+      return std::nullopt;
+    }
+  }
   return files;
 }
 
@@ -137,11 +151,11 @@ std::optional<CompiledFiles> read_compiled_files(const std::string& route_file,
 // an author's sources are never replaced unless asked. Returns the exit
 // status, after a message on failure.
 int write_sources(const DecompileOptions& o, const RoundTrip& t, const FileNames& names,
-                  Environment& env) {
+                  const std::vector<ReadFile>& inputs, Environment& env) {
   const std::string line_path = path_in(o.directory, names.line_source());
   const std::string train_path = path_in(o.directory, names.train_source());
-  if (!o.force && refuse_to_overwrite({line_path, train_path}, env, kPrefix))
-    return exit_status::kFileFailure;
+  if (refuse_replacing({line_path, train_path}, inputs, o.force, env, kPrefix))
+    return exit_status::kUsage;
   try {
     env.files.create_directories(o.directory);
     const std::string line = t.sources.line.text();
@@ -207,7 +221,8 @@ int decompile_command(const DecompileOptions& o, Environment& env) {
   }
   const FileNames names{t.sources.scenario, t.sources.treno};
   if (!o.check) {
-    if (const int status = write_sources(o, t, names, env); status != exit_status::kOk)
+    const std::vector<ReadFile> inputs = compiled_inputs(route_file, *companions);
+    if (const int status = write_sources(o, t, names, inputs, env); status != exit_status::kOk)
       return status;
   }
   if (!t.same()) {

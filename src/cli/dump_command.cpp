@@ -51,7 +51,7 @@ bool read_items_beside(const std::string& route_file, Environment& env,
   if (!bytes) return false;
   FormatError error;
   oggetti->emplace();
-  if (!decode_items(*bytes, &**oggetti, &error)) {
+  if (!refuse_if_empty(*bytes, &error) || !decode_items(*bytes, &**oggetti, &error)) {
     report_refusal(companions->item_file, CompiledFileKind::kItems, error, env, kPrefix);
     return false;
   }
@@ -67,10 +67,10 @@ int dump_route(const DumpOptions& o, const std::string& bytes, Environment& env)
   FormatError error;
   if (!decode_route_file(bytes, &percorso, &error)) {
     report_refusal(o.file, CompiledFileKind::kRoute, error, env, kPrefix);
-    return exit_status::kScenarioErrors;
+    return exit_status::kFileFailure;
   }
   std::optional<std::array<oggetto, kItemCount>> oggetti;
-  if (!read_items_beside(o.file, env, &oggetti)) return exit_status::kScenarioErrors;
+  if (!read_items_beside(o.file, env, &oggetti)) return exit_status::kFileFailure;
   const std::array<oggetto, kItemCount>* items = oggetti ? &*oggetti : nullptr;
   print(o.json ? readable_route_json(percorso, items, *filter)
                : readable_route_table(percorso, items, *filter),
@@ -83,14 +83,9 @@ int dump_records(const DumpOptions& o, CompiledFileKind kind, const std::string&
                  Environment& env) {
   std::string text;
   FormatError error;
-  std::vector<cella> unused;
-  // A route file of no cells is no route file, though the records it has
-  // are none too many.
-  if ((kind == CompiledFileKind::kRoute && bytes.empty() &&
-       !decode_route_file(bytes, &unused, &error)) ||
-      !describe_file(kind, bytes, o.json, &text, &error)) {
+  if (!refuse_if_empty(bytes, &error) || !describe_file(kind, bytes, o.json, &text, &error)) {
     report_refusal(o.file, kind, error, env, kPrefix);
-    return exit_status::kScenarioErrors;
+    return exit_status::kFileFailure;
   }
   print(text, env);
   return exit_status::kOk;
@@ -128,7 +123,7 @@ int dump_command(const DumpOptions& o, Environment& env) {
     return exit_status::kUsage;
   }
   const std::optional<std::string> bytes = read_or_report(o.file, env, kPrefix);
-  if (!bytes) return exit_status::kScenarioErrors;
+  if (!bytes) return exit_status::kFileFailure;
   if (*kind == CompiledFileKind::kRoute && !o.raw) return dump_route(o, *bytes, env);
   return dump_records(o, *kind, *bytes, env);
 }

@@ -1,6 +1,6 @@
-// scenario-builder plot ROUTE.dat -o FILE.svg [--from KM] [--to KM]: draws a
-// compiled scenario, or a stretch of it, from its route file and the item
-// file and track plan beside it.
+// scenario-builder plot DIR|ROUTE.dat -o FILE.svg [--from KM] [--to KM]:
+// draws a compiled scenario, or a stretch of it, from its route file and the
+// item file and track plan beside it.
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <optional>
@@ -10,8 +10,9 @@
 
 #include "cli/command_io.h"
 #include "cli/commands.h"
+#include "cli/output_rule.h"
 #include "compiler/compiled_files.h"
-#include "platform/file_system.h"
+#include "readback/compiled_scenario.h"
 #include "sources/file_names.h"
 #include "views/dump.h"
 #include "views/plot/page.h"
@@ -31,47 +32,41 @@ bool ends_with_png(const std::string& name) {
   return suffix == ".png";
 }
 
-// The route and the item file, decoded into `d`; false after a message when
-// one cannot be read or is refused.
-bool read_route_and_items(const std::string& route_file, const CompanionFiles& companions,
-                          Environment& env, PlotData* d) {
-  FormatError fault;
-  const std::optional<std::string> route_bytes = read_or_report(route_file, env, kPrefix);
-  if (!route_bytes) return false;
-  if (!decode_route_file(*route_bytes, &d->percorso, &fault)) {
-    report_refusal(route_file, CompiledFileKind::kRoute, fault, env, kPrefix);
-    return false;
+// The scenario that `given` names, its route and item file decoded into
+// `d`; the exit status after a message when it cannot be read, or when the
+// picture would replace a file it reads or a scenario's file.
+std::optional<int> read_scenario(const PlotOptions& o, Environment& env, PlotData* d,
+                                 std::optional<std::string>* track_plan,
+                                 std::string* track_plan_file) {
+  try {
+    const std::string route = route_file_of(o.scenario, env, kPrefix);
+    CompiledScenario s = read_compiled_scenario(route, env, kPrefix);
+    const CompanionFiles companions = *companion_files(route);
+    if (refuse_replacing({o.output}, compiled_inputs(route, companions), o.force, env, kPrefix))
+      return exit_status::kUsage;
+    d->percorso = std::move(s.percorso);
+    d->oggetti = s.oggetti;
+    *track_plan = std::move(s.track_plan);
+    *track_plan_file = companions.track_plan_file;
+  } catch (const ScenarioReadFailure& f) {
+    return exit_status_of(f);
   }
-  const std::optional<std::string> item_bytes = read_or_report(companions.item_file, env, kPrefix);
-  if (!item_bytes) return false;
-  if (!decode_items(*item_bytes, &d->oggetti, &fault)) {
-    report_refusal(companions.item_file, CompiledFileKind::kItems, fault, env, kPrefix);
-    return false;
-  }
-  return true;
+  return std::nullopt;
 }
 
 // The track plan is optional: a scenario compiled without it still has a
-// profile worth seeing. A track plan that is there but damaged is refused
-// like any other file: false after a message.
-bool read_track_plan(const CompanionFiles& companions, Environment& env, PlotData* d) {
-  if (!env.files.exists(companions.track_plan_file)) {
-    d->plan_note =
-        "No track plan: " + companions.track_plan_file + " was not found beside the route file.";
-    env.err << kPrefix << "no track plan " << companions.track_plan_file
-            << ": the picture has no plan of the line\n";
-    return true;
+// profile worth seeing, with a note in place of the plan.
+void take_track_plan(const std::optional<std::string>& bytes, const std::string& path,
+                     Environment& env, PlotData* d) {
+  if (!bytes) {
+    d->plan_note = "No track plan: " + path + " was not found beside the route file.";
+    env.err << kPrefix << "no track plan " << path << ": the picture has no plan of the line\n";
+    return;
   }
-  const std::optional<std::string> bytes = read_or_report(companions.track_plan_file, env, kPrefix);
-  if (!bytes) return false;
   LinePlan plan;
   FormatError fault;
-  if (!decode_track_plan(*bytes, &plan.x, &plan.y, &fault)) {
-    report_refusal(companions.track_plan_file, CompiledFileKind::kTrackPlan, fault, env, kPrefix);
-    return false;
-  }
-  d->plan = std::move(plan);
-  return true;
+  // Well-formed, as read_compiled_scenario checked.
+  if (decode_track_plan(*bytes, &plan.x, &plan.y, &fault)) d->plan = std::move(plan);
 }
 
 }  // namespace
@@ -112,11 +107,14 @@ std::string stretch_fault(const PlotOptions& o, std::optional<double> line_km) {
 }
 
 void add_plot_options(CLI::App& command, PlotOptions& o) {
-  command.add_option("ROUTE", o.route_file, "The compiled route file (ID_NUM.dat)")->required();
+  command.add_option("SCENARIO", o.scenario, "The scenario: its folder or its route file")
+      ->required();
   command.add_option("-o,--output", o.output, "The SVG file to write; - for standard output")
       ->required();
   command.add_option("--from", o.from_km, "Draw the line from this kilometre on");
   command.add_option("--to", o.to_km, "Draw the line up to this kilometre");
+  command.add_flag("--force", o.force,
+                   "Replace the output even when it is a file the plot reads or a scenario's file");
 }
 
 int plot_command(const PlotOptions& o, Environment& env) {
@@ -132,28 +130,20 @@ int plot_command(const PlotOptions& o, Environment& env) {
     env.err << kPrefix << fault << "\n";
     return exit_status::kUsage;
   }
-  const std::optional<CompanionFiles> companions = companion_files(o.route_file);
-  if (!companions) {
-    refuse_file_name(o.route_file, "a route file",
-                     "The route file is named ID_NUM.dat; its item file ID_NUM.sim and its track "
-                     "plan ID_linea.dat are read from the same directory.",
-                     "scenario-builder plot ROUTE.dat -o FILE.svg [--from KM] [--to KM]", env,
-                     kPrefix);
-    return exit_status::kUsage;
-  }
-
   PlotData d;
-  if (!read_route_and_items(o.route_file, *companions, env, &d))
-    return exit_status::kScenarioErrors;
+  std::optional<std::string> track_plan;
+  std::string track_plan_file;
+  if (const std::optional<int> status = read_scenario(o, env, &d, &track_plan, &track_plan_file))
+    return *status;
   const double line_end = plot_line_end(d);
   if (const std::string fault = stretch_fault(o, line_end / 1000); !fault.empty()) {
-    env.err << kPrefix << o.route_file << ": " << fault << "\n";
+    env.err << kPrefix << o.scenario << ": " << fault << "\n";
     return exit_status::kUsage;
   }
   if (o.from_km) d.from = *o.from_km * 1000;
   if (o.to_km) d.to = *o.to_km * 1000;
-  if (!read_track_plan(*companions, env, &d)) return exit_status::kScenarioErrors;
-  if (!write_output(o.output, draw_scenario(d), env, kPrefix)) return exit_status::kScenarioErrors;
+  take_track_plan(track_plan, track_plan_file, env, &d);
+  if (!write_output(o.output, draw_scenario(d), env, kPrefix)) return exit_status::kFileFailure;
   return exit_status::kOk;
 }
 

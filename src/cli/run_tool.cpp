@@ -2,9 +2,12 @@
 // subcommands: each row names a subcommand, gives its line of help, adds its
 // options and runs it. A subcommand's options and code are in its own file.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
 
@@ -88,6 +91,46 @@ const Subcommand kSubcommands[] = {
      [](const ToolOptions&, Environment& env) { return lsp_command(std::cin, env); }},
 };
 
+// The number of single-letter edits that turn `a` into `b`.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// A first word that names no subcommand is refused with the one it was most
+// likely meant to be, and the list, rather than the whole help. True after
+// the message; false for a subcommand or an option.
+bool refuse_unknown_subcommand(int argc, const char* const* argv, Environment& env) {
+  if (argc < 2 || argv[1][0] == '-') return false;
+  const std::string_view word = argv[1];
+  const Subcommand* nearest = nullptr;
+  std::size_t nearest_distance = 3;  // a word further away suggests nothing
+  for (const Subcommand& s : kSubcommands) {
+    if (word == s.name) return false;
+    const std::size_t distance = edit_distance(word, s.name);
+    if (distance < nearest_distance) {
+      nearest = &s;
+      nearest_distance = distance;
+    }
+  }
+  env.err << "scenario-builder: unknown subcommand `" << word << "`";
+  if (nearest != nullptr) env.err << "; did you mean `" << nearest->name << "`?";
+  env.err << "\nThe subcommands are";
+  for (const Subcommand& s : kSubcommands) env.err << (&s == kSubcommands ? ": " : ", ") << s.name;
+  env.err << "; scenario-builder --help describes them.\n";
+  return true;
+}
+
 // Parses the command line into the options. A request for help or for the
 // version is answered, and a command line that does not parse is refused
 // with the help of its subcommand: both give the exit status. Nothing when
@@ -128,11 +171,19 @@ int run_tool(int argc, const char* const* argv, Environment& env) {
                        "Print the version and the commit the program was built from, and exit");
   app.set_help_all_flag("--help-all", "Print the help of every subcommand and exit");
   app.require_subcommand(1);
+  app.footer(
+      "Your files are kept: no command replaces a file that it reads, nor a source, a compiled "
+      "file or a crew document of a scenario, unless given --force (compile replaces the "
+      "compiled files it writes, and never its sources); it names the file and exits with 2.\n"
+      "Exit statuses: 0 done; 1 errors in the scenario (diff, decompile: a difference); 2 a "
+      "usage error; 3 a fatal check of compile (1250, 1251); 4 a file that cannot be read or "
+      "written, or a compiled file that is empty or damaged.\n");
 
   ToolOptions options;
   for (const Subcommand& s : kSubcommands)
     s.add_options(*app.add_subcommand(s.name, s.help), options);
 
+  if (refuse_unknown_subcommand(argc, argv, env)) return exit_status::kUsage;
   if (const std::optional<int> answered = parse(app, argc, argv, env)) return *answered;
   for (const Subcommand& s : kSubcommands) {
     if (app.got_subcommand(s.name)) return s.run(options, env);

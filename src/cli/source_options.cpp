@@ -88,10 +88,17 @@ void add_source_options(CLI::App& command, SourceOptions& o) {
                      "Scenario identifier (default: from the line source's name)");
   command.add_option("--train", o.train_number,
                      "Train number (default: from the train source's name)");
+  std::string names;
+  for (const auto& [name, format] : kFormats) names += (names.empty() ? "{" : ",") + name;
   command
       .add_option("--format", o.format,
                   "How to report: text (on standard error), json or sarif (on standard output)")
-      ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case));
+      // The names alone, in the help and the completion, and no other value:
+      // a transform goes before those added earlier, so that the name is
+      // checked (and its letter case made right) before it is mapped.
+      ->type_name(names + "}")
+      ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case).description(""))
+      ->transform(CLI::IsMember(kFormats, CLI::ignore_case).description(""));
   // Its callback runs after that of --format, which it therefore overrides.
   command.add_flag_callback(
       "--json", [&o] { o.format = ReportFormat::kJson; }, "The same as --format json");

@@ -4,6 +4,7 @@
 
 #include "cli/command_io.h"
 #include "cli/commands.h"
+#include "cli/output_rule.h"
 #include "platform/file_system.h"
 #include "sources/file_names.h"
 #include "sources/line_source.h"
@@ -25,10 +26,10 @@ void add_sources_options(CLI::App& command, SourcesOptions& o) {
 int sources_command(const SourcesOptions& o, Environment& env) {
   const FileNames names{kBuiltinScenario, kBuiltinTrain};
   // An author may have edited sources of these names.
-  if (!o.force && refuse_to_overwrite({path_in(o.directory, names.line_source()),
-                                       path_in(o.directory, names.train_source())},
-                                      env, kPrefix))
-    return exit_status::kFileFailure;
+  if (refuse_replacing(
+          {path_in(o.directory, names.line_source()), path_in(o.directory, names.train_source())},
+          {}, o.force, env, kPrefix))
+    return exit_status::kUsage;
   try {
     env.files.create_directories(o.directory);
     for (const auto& [name, righe] : {std::pair{names.line_source(), dati_linea()},

@@ -8,6 +8,7 @@
 
 #include "cli/command_io.h"
 #include "cli/commands.h"
+#include "cli/output_rule.h"
 #include "compiler/compiled_files.h"
 #include "readback/compiled_scenario.h"
 #include "sources/file_names.h"
@@ -33,6 +34,9 @@ void add_view_options(CLI::App& command, ViewOptions& o) {
       ->required();
   command.add_option("-o,--output", o.output, "The HTML file to write; - for standard output")
       ->required();
+  command.add_flag("--force", o.force,
+                   "Replace the output even when it is a file the viewer reads or a scenario's "
+                   "file");
 }
 
 int view_command(const ViewOptions& o, Environment& env) {
@@ -40,10 +44,12 @@ int view_command(const ViewOptions& o, Environment& env) {
   try {
     const std::string route = route_file_of(o.scenario, env, kPrefix);
     CompiledScenario s = read_compiled_scenario(route, env, kPrefix);
+    const CompanionFiles companions = *companion_files(route);
+    if (refuse_replacing({o.output}, compiled_inputs(route, companions), o.force, env, kPrefix))
+      return exit_status::kUsage;
     d.percorso = std::move(s.percorso);
     d.oggetti = s.oggetti;
     d.source = file_name(route);
-    const CompanionFiles companions = *companion_files(route);
     if (s.track_plan) {
       std::vector<TrackValue> x;
       std::vector<TrackValue> y;
@@ -61,15 +67,7 @@ int view_command(const ViewOptions& o, Environment& env) {
               << ": the page has no plan of the line\n";
     }
   } catch (const ScenarioReadFailure& f) {
-    switch (f.cause) {
-      case ScenarioReadFailure::Cause::kNotFound:
-        return exit_status::kUsage;
-      case ScenarioReadFailure::Cause::kUnreadable:
-        return exit_status::kFileFailure;
-      case ScenarioReadFailure::Cause::kRefused:
-        break;
-    }
-    return exit_status::kScenarioErrors;
+    return exit_status_of(f);
   }
 
   if (!write_output(o.output, view_page(d), env, kPrefix)) return exit_status::kFileFailure;

@@ -317,6 +317,14 @@ std::vector<std::string> FileSystem::list_files(const std::string&) {
   return {};
 }
 
+bool FileSystem::same_file(const std::string& a, const std::string& b) {
+  return exists(a) && exists(b) && fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+bool FileSystem::is_directory(const std::string&) {
+  return false;
+}
+
 std::string join_pieces(const FileSystem::Pieces& pieces) {
   std::string bytes;
   pieces([&](std::uint64_t position, std::string_view piece) {
@@ -439,6 +447,17 @@ std::vector<std::string> DiskFileSystem::list_files(const std::string& directory
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool DiskFileSystem::same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const bool same = fs::equivalent(native_path(a), native_path(b), ec);
+  return !ec && same;
+}
+
+bool DiskFileSystem::is_directory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(native_path(path), ec);
 }
 
 }  // namespace sb

@@ -86,6 +86,14 @@ class FileSystem {
   // The names (without the directory) of the regular files in a directory,
   // sorted; empty when it cannot be read. This default knows of no file.
   virtual std::vector<std::string> list_files(const std::string& directory);
+  // True when both paths reach one file that is there: the same path spelt
+  // otherwise (`./x`, `dir/../x`), a link to it, or on a file system that
+  // ignores the letter case, the name in other letters. False when either is
+  // not there. This default compares the paths spelt plainly
+  // (`lexically_normal`) and asks exists().
+  virtual bool same_file(const std::string& a, const std::string& b);
+  // True when a directory stands at this path. This default knows of none.
+  virtual bool is_directory(const std::string& path);
 };
 
 // The bytes of a file produced piece by piece (FileSystem::Pieces), joined in
@@ -114,6 +122,10 @@ class DiskFileSystem : public FileSystem {
   void remove(const std::string& path) override;
   void create_directories(const std::string& path) override;
   std::vector<std::string> list_files(const std::string& directory) override;
+  // By the operating system's identity of files (std::filesystem::equivalent):
+  // links, hard links and, on Windows, names in other letters.
+  bool same_file(const std::string& a, const std::string& b) override;
+  bool is_directory(const std::string& path) override;
 };
 
 }  // namespace sb

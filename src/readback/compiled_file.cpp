@@ -4,6 +4,13 @@
 
 namespace sb {
 
+namespace {
+
+// The reason of refuse_if_empty, by which refusal_message knows it.
+constexpr const char* kEmptyFile = "the file is empty (0 bytes)";
+
+}  // namespace
+
 const char* describe_kind(CompiledFileKind g) {
   switch (g) {
     case CompiledFileKind::kRoute:
@@ -18,6 +25,10 @@ const char* describe_kind(CompiledFileKind g) {
 
 std::string refusal_message(std::string_view file, CompiledFileKind g, const FormatError& e) {
   std::string s(file);
+  if (e.reason == kEmptyFile) {
+    return s + ": " + kEmptyFile + ", which no " + describe_kind(g) +
+           " is: compile the sources again";
+  }
   s += ": not a valid ";
   s += describe_kind(g);
   s += ": record ";
@@ -29,12 +40,14 @@ std::string refusal_message(std::string_view file, CompiledFileKind g, const For
   return s;
 }
 
+bool refuse_if_empty(std::string_view bytes, FormatError* err) {
+  if (!bytes.empty()) return true;
+  if (err != nullptr) *err = FormatError{0, 0, kEmptyFile};
+  return false;
+}
+
 bool decode_route_file(std::string_view bytes, std::vector<cella>* out, FormatError* err) {
-  if (bytes.empty()) {
-    if (err != nullptr) *err = FormatError{0, 0, "the file is empty; a compiled route has cells"};
-    return false;
-  }
-  return decode_route(bytes, out, err);
+  return refuse_if_empty(bytes, err) && decode_route(bytes, out, err);
 }
 
 bool TrackPlanShape::walk(std::string_view piece) {

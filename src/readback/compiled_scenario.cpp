@@ -31,7 +31,10 @@ std::string read_or_throw(const std::string& path, Environment& env, std::string
 }  // namespace
 
 std::string route_file_of(const std::string& given, Environment& env, std::string_view prefix) {
-  if (companion_files(given) && env.files.exists(given)) return given;
+  // A route file's name that is not a folder is the route file, there or
+  // not: one that is missing is a file that cannot be read.
+  if (companion_files(given) && (env.files.exists(given) || !env.files.is_directory(given)))
+    return given;
   std::string folder = given;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   std::vector<std::string> routes;
@@ -67,7 +70,8 @@ CompiledScenario read_records(const std::string& route_file, Environment& env,
   if (!decode_route_file(read_or_throw(route_file, env, prefix), &s.percorso, &e)) {
     refuse(route_file, CompiledFileKind::kRoute, e, env, prefix);
   }
-  if (!decode_items(read_or_throw(companions->item_file, env, prefix), &s.oggetti, &e)) {
+  const std::string items = read_or_throw(companions->item_file, env, prefix);
+  if (!refuse_if_empty(items, &e) || !decode_items(items, &s.oggetti, &e)) {
     refuse(companions->item_file, CompiledFileKind::kItems, e, env, prefix);
   }
   track_plan_file->clear();
@@ -80,7 +84,7 @@ CompiledScenario read_records(const std::string& route_file, Environment& env,
 std::string read_track_plan(const std::string& path, Environment& env, std::string_view prefix) {
   std::string bytes = read_or_throw(path, env, prefix);
   FormatError e;
-  if (!track_plan_is_well_formed(bytes, &e)) {
+  if (!refuse_if_empty(bytes, &e) || !track_plan_is_well_formed(bytes, &e)) {
     refuse(path, CompiledFileKind::kTrackPlan, e, env, prefix);
   }
   return bytes;

@@ -54,6 +54,31 @@ std::optional<CompiledFileKind> compiled_file_kind(std::string_view path) {
   return std::nullopt;
 }
 
+std::optional<ScenarioFileKind> scenario_file_kind(std::string_view path) {
+  const std::string_view name = file_name_of(path);
+  // A suffix with something before it.
+  const auto named = [name](std::string_view suffix) {
+    return name.size() > suffix.size() && ends_with_any_case(name, suffix);
+  };
+  if (named(kLineSourceSuffix)) return ScenarioFileKind::kLineSource;
+  for (const std::string_view document : kCrewDocumentSuffixes)
+    if (named(document)) return ScenarioFileKind::kCrewDocument;
+  if (named(kTrainSourceSuffix) &&
+      name.substr(0, name.size() - kTrainSourceSuffix.size()).find('_') != std::string_view::npos)
+    return ScenarioFileKind::kTrainSource;
+  if (const std::optional<CompiledFileKind> compiled = compiled_file_kind(name)) {
+    switch (*compiled) {
+      case CompiledFileKind::kTrackPlan:
+        return ScenarioFileKind::kTrackPlan;
+      case CompiledFileKind::kItems:
+        return ScenarioFileKind::kItems;
+      case CompiledFileKind::kRoute:
+        return ScenarioFileKind::kRoute;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<CompanionFiles> companion_files(std::string_view route_path) {
   const std::string_view name = file_name_of(route_path);
   const std::string_view directory = route_path.substr(0, route_path.size() - name.size());

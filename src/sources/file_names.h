@@ -18,18 +18,28 @@ namespace sb {
 inline constexpr char kBuiltinScenario[] = "BORGOLUCE";
 inline constexpr char kBuiltinTrain[] = "5127";
 
+// The ends of the crew documents' names, after ID_NUM: notes, slowdown
+// form, train card.
+inline constexpr std::string_view kCrewDocumentSuffixes[] = {"_note.txt", "_rallentamenti.txt",
+                                                             "_scheda_treno.txt"};
+
 struct FileNames {
   std::string scenario;
   std::string treno;
 
   std::string line_source() const { return scenario + "_linea.txt"; }
   std::string train_source() const { return scenario + "_" + treno + "-.txt"; }
-  std::string notes() const { return scenario + "_" + treno + "_note.txt"; }
-  std::string slowdown_form() const { return scenario + "_" + treno + "_rallentamenti.txt"; }
-  std::string train_card() const { return scenario + "_" + treno + "_scheda_treno.txt"; }
+  std::string notes() const { return document(0); }
+  std::string slowdown_form() const { return document(1); }
+  std::string train_card() const { return document(2); }
   std::string track_plan_file() const { return scenario + "_linea.dat"; }
   std::string item_file() const { return scenario + "_" + treno + ".sim"; }
   std::string route_file() const { return scenario + "_" + treno + ".dat"; }
+
+ private:
+  std::string document(std::size_t i) const {
+    return scenario + "_" + treno + std::string(kCrewDocumentSuffixes[i]);
+  }
 };
 
 // ID from a path ending in "ID_linea.txt"; empty for any other name.
@@ -44,6 +54,23 @@ enum class CompiledFileKind { kRoute, kItems, kTrackPlan };
 // of the path counts, and the suffixes match in any letter case (the files
 // come from Windows too). Empty for any other name.
 std::optional<CompiledFileKind> compiled_file_kind(std::string_view path);
+
+// Every file of a scenario: its two sources, its three compiled files and
+// the crew documents of the one-shot run.
+enum class ScenarioFileKind {
+  kLineSource,
+  kTrainSource,
+  kTrackPlan,
+  kItems,
+  kRoute,
+  kCrewDocument,
+};
+
+// The kind of scenario file that a path names, by the rule above. Only the
+// last component counts and the suffixes match in any letter case, so that
+// a name that Windows takes for a scenario's file is taken for one here.
+// Empty for any other name.
+std::optional<ScenarioFileKind> scenario_file_kind(std::string_view path);
 
 // The files that go with a route file DIR/ID_NUM.dat: DIR/ID_NUM.sim and
 // DIR/ID_linea.dat, ID being everything before the last "_". Empty when the

@@ -94,7 +94,8 @@ TEST(CompileCommand, ARecordedCodeIsShownAtItsFieldAndNothingIsWritten) {
 TEST(CompileCommand, CodesOfTheTrainSourcePointIntoIt) {
   Compilation c;
   c.run(kCleanLineHead + "[fine]\r\n",
-        kCleanTrainHead + "stazione,  1325, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
+        kCleanTrainHead +
+            "stazione,  1325, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   EXPECT_NE(c.err.str().find("/src/PROVA_12-.txt:3:12: error 8: station position not a multiple "
                              "of 50, at 1325 m; round the position to a multiple of 50\n"),
@@ -143,7 +144,8 @@ TEST(CompileCommand, WarningsChangeNothingInTheOutput) {
 TEST(CompileCommand, AStationEndMarkOverAnElementIsAWarning) {
   Compilation c;
   c.run(kCleanLineHead + "cartello_indicatore, 8050, (S)\r\n[fine]\r\n",
-        kCleanTrainHead + "stazione,  8000, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
+        kCleanTrainHead +
+            "stazione,  8000, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
   EXPECT_EQ(c.status, exit_status::kOk);
   EXPECT_NE(c.err.str().find("warning: the end mark of station A overwrites a sign in cell 162"),
             std::string::npos)
@@ -152,7 +154,8 @@ TEST(CompileCommand, AStationEndMarkOverAnElementIsAWarning) {
 
 TEST(CompileCommand, GuardsWriteNothingAndExitThree) {
   Compilation c;
-  c.run(kCleanLineHead + "[fine]\r\n", kCleanTrainHead + "segnale, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0\r\n");
+  c.run(kCleanLineHead + "[fine]\r\n",
+        kCleanTrainHead + "segnale, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0\r\n");
   EXPECT_EQ(c.status, exit_status::kFatal);
   EXPECT_NE(c.err.str().find("error 1250"), std::string::npos) << c.err.str();
   EXPECT_EQ(c.fs.files.count("/out/PROVA_12.dat"), 0u);
@@ -329,7 +332,8 @@ TEST_F(CompileCommandOnDisk, AnOutputThatIsASourceIsRefused) {
   o.scenario = "BORGOLUCE";
   o.directory = (dir_ / "." / ".." / dir_.filename()).string();
   EXPECT_EQ(compile_command(o, env_), exit_status::kUsage);
-  EXPECT_NE(err_.str().find("would replace a source"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("is the line source this command reads"), std::string::npos)
+      << err_.str();
   EXPECT_EQ(disk_.read(line.string()), bytes);
   EXPECT_FALSE(fs::exists(dir_ / "BORGOLUCE_5127.dat"));
 }

@@ -59,7 +59,7 @@ TEST(DecompileCommand, WritesSourcesThatCompileToTheSameBytes) {
   // nothing.
   files.files["src/BORGOLUCE_linea.txt"] = "mine";
   const CommandRun kept = run(files, {"decompile", "in/BORGOLUCE_5127.dat", "-o", "src"});
-  EXPECT_EQ(kept.status, exit_status::kFileFailure);
+  EXPECT_EQ(kept.status, exit_status::kUsage);
   EXPECT_EQ(files.files["src/BORGOLUCE_linea.txt"], "mine");
   const CommandRun checked_only = run(files, {"decompile", "in", "-o", "src", "--check"});
   EXPECT_EQ(checked_only.status, 0);

@@ -107,9 +107,7 @@ TEST_F(DiffCommand, TroubleIsTwoOrMoreAndNamesTheFileRecordAndOffset) {
   files.files["d/X_1.dat"] = "";
   files.files["d/X_1.sim"] = "";
   EXPECT_GE(run({"a", "d"}), 2);
-  EXPECT_THAT(
-      err.str(),
-      HasSubstr("d/X_1.dat: not a valid route file: record 0, byte offset 0: the file is empty"));
+  EXPECT_THAT(err.str(), HasSubstr("d/X_1.dat: the file is empty (0 bytes)"));
   EXPECT_EQ(out.str(), "");
 }
 

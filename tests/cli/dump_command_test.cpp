@@ -53,14 +53,14 @@ TEST_F(DumpCommandTest, PrintsTheTableOrTheJson) {
 
 TEST_F(DumpCommandTest, RefusedFileIsAnErrorNamingFileRecordAndOffset) {
   files.files["X_1.dat"] = serialize_route(small_route()) + "x";
-  EXPECT_EQ(dump("X_1.dat"), exit_status::kScenarioErrors);
+  EXPECT_EQ(dump("X_1.dat"), exit_status::kFileFailure);
   EXPECT_EQ(out.str(), "");
   EXPECT_THAT(err.str(), StartsWith("scenario-builder dump: X_1.dat: not a valid route file: "
                                     "record 3, byte offset 45: "));
 }
 
 TEST_F(DumpCommandTest, UnreadableFileGivesTheReason) {
-  EXPECT_EQ(dump("missing/X_1.sim"), exit_status::kScenarioErrors);
+  EXPECT_EQ(dump("missing/X_1.sim"), exit_status::kFileFailure);
   EXPECT_EQ(err.str(),
             "scenario-builder dump: cannot read missing/X_1.sim: No such file or directory\n");
 }
@@ -107,15 +107,14 @@ TEST_F(ReadableDumpCommand, ReadsTheItemFileBesideTheRouteAndTakesTheFilters) {
 TEST_F(ReadableDumpCommand, RefusalsAndUsageErrors) {
   files.files["d/X_1.dat"] = serialize_route(s.percorso);
   files.files["d/X_1.sim"] = serialize_items(s.oggetti).substr(0, 40);
-  EXPECT_EQ(dump({"d/X_1.dat"}), exit_status::kScenarioErrors);
+  EXPECT_EQ(dump({"d/X_1.dat"}), exit_status::kFileFailure);
   EXPECT_THAT(err.str(), HasSubstr("d/X_1.sim: not a valid item file: record 1, byte offset 39"));
 
   for (const char* raw : {"--raw", "--changes"}) {
     err.str("");
     files.files["e/X_1.dat"] = "";
-    EXPECT_EQ(dump({"e/X_1.dat", raw}), exit_status::kScenarioErrors);
-    EXPECT_THAT(err.str(), HasSubstr("e/X_1.dat: not a valid route file: record 0, byte offset 0: "
-                                     "the file is empty"));
+    EXPECT_EQ(dump({"e/X_1.dat", raw}), exit_status::kFileFailure);
+    EXPECT_THAT(err.str(), HasSubstr("e/X_1.dat: the file is empty (0 bytes)"));
   }
 
   err.str("");

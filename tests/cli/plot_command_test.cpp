@@ -107,7 +107,7 @@ TEST_F(PlotCommandTest, DamagedOrMissingFilesAreErrorsAndWriteNothing) {
     } else {
       files.files[c.file] = c.bytes;
     }
-    EXPECT_EQ(plot("in/X_7.dat"), exit_status::kScenarioErrors) << c.what;
+    EXPECT_EQ(plot("in/X_7.dat"), exit_status::kFileFailure) << c.what;
     EXPECT_THAT(err.str(), StartsWith(std::string("scenario-builder plot: ") + c.message))
         << c.what;
     EXPECT_EQ(files.files.count("out/x.svg"), 0u) << c.what;
@@ -130,9 +130,8 @@ TEST_F(PlotCommandTest, DashWritesToStandardOutputAndPngIsRefusedWithAHint) {
 
   err.str("");
   files.files["in/X_7.dat"] = "";
-  EXPECT_EQ(plot("in/X_7.dat"), exit_status::kScenarioErrors);
-  EXPECT_THAT(err.str(), HasSubstr("in/X_7.dat: not a valid route file: record 0, byte offset 0: "
-                                   "the file is empty"));
+  EXPECT_EQ(plot("in/X_7.dat"), exit_status::kFileFailure);
+  EXPECT_THAT(err.str(), HasSubstr("in/X_7.dat: the file is empty (0 bytes)"));
 }
 
 TEST_F(PlotCommandTest, AStretchIsDrawnOnlyWhenItLiesOnTheLine) {
@@ -171,16 +170,19 @@ TEST_F(PlotCommandTest, AStretchIsDrawnOnlyWhenItLiesOnTheLine) {
 }
 
 TEST_F(PlotCommandTest, UnwritableOutputIsAnError) {
-  files.fail_at = 5;  // read, read, exists, read, then the write
-  EXPECT_EQ(plot("in/X_7.dat"), exit_status::kScenarioErrors);
+  EXPECT_EQ(plot("in/X_7.dat"), exit_status::kOk);
+  // The same run again, with its last operation, the write, failing.
+  files.files.erase("out/x.svg");
+  files.fail_at = 2 * static_cast<int>(files.log.size());
+  EXPECT_EQ(plot("in/X_7.dat"), exit_status::kFileFailure);
   EXPECT_EQ(err.str(), "scenario-builder plot: cannot write out/x.svg: Input/output error\n");
 }
 
 TEST_F(PlotCommandTest, NameThatIsNotARouteIsAUsageError) {
   EXPECT_EQ(plot("in/X_linea.dat"), exit_status::kUsage);
-  EXPECT_THAT(err.str(), HasSubstr("in/X_linea.dat: not the name of a route file"));
-  EXPECT_THAT(err.str(), HasSubstr("Usage: scenario-builder plot ROUTE.dat -o FILE.svg"));
-  EXPECT_TRUE(files.log.empty());
+  EXPECT_THAT(err.str(), HasSubstr("in/X_linea.dat: neither a route file (ID_NUM.dat) nor a "
+                                   "folder that holds one"));
+  EXPECT_EQ(files.files.count("out/x.svg"), 0u);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(RunTool, EachSubcommandRunsItsOwnCode) {
     int status;
     const char* words;  // the start of what it prints on the error stream, or else on the output
   } cases[] = {
-      {{"sources", "-o", "/w"}, exit_status::kFileFailure, "scenario-builder sources: /w/"},
+      {{"sources", "-o", "/w"}, exit_status::kUsage, "scenario-builder sources: /w/"},
       {{"check", "linea.txt", "T_1-.txt"},
        exit_status::kUsage,
        "scenario-builder check: cannot tell the scenario identifier"},
@@ -44,7 +44,7 @@ TEST(RunTool, EachSubcommandRunsItsOwnCode) {
       {{"decompile", "/none/a"}, exit_status::kUsage, "scenario-builder decompile: "},
       {{"plot", "X_1.txt", "-o", "x.svg"},
        exit_status::kUsage,
-       "scenario-builder plot: X_1.txt: not the name"},
+       "scenario-builder plot: X_1.txt: neither a route file"},
       {{"view", "/none/a", "-o", "x.html"}, exit_status::kUsage, "scenario-builder view: "},
       {{"completion", "bash"}, exit_status::kOk, "# bash completion for scenario-builder"},
   };
@@ -65,9 +65,6 @@ TEST(RunTool, ACommandLineThatDoesNotParseIsRefusedWithItsHelp) {
     const char* reason;
     const char* help;  // a line of the help that belongs to it alone
   } cases[] = {
-      {{"frobnicate"},
-       "scenario-builder: A subcommand is required",
-       "Builds a scenario for the train-driving simulator."},
       {{"dump"}, "scenario-builder: FILE is required", "Decode a compiled file"},
       {{"check", "a", "b", "--format", "xml"},
        "scenario-builder: --format: ",
@@ -81,6 +78,40 @@ TEST(RunTool, ACommandLineThatDoesNotParseIsRefusedWithItsHelp) {
     EXPECT_EQ(o.err.rfind(c.reason, 0), 0u) << o.err;
     EXPECT_NE(o.err.find(c.help), std::string::npos) << o.err;
   }
+}
+
+// A first word that is no subcommand: the nearest subcommand when one is
+// near, and the list, in place of the whole help.
+TEST(RunTool, AnUnknownSubcommandIsNamedWithTheNearestOne) {
+  const char* const kList =
+      "The subcommands are: sources, check, compile, dump, diff, decompile, plot, view, "
+      "completion, lsp; scenario-builder --help describes them.\n";
+  const struct {
+    const char* word;
+    std::string says;
+  } cases[] = {
+      {"compil", "scenario-builder: unknown subcommand `compil`; did you mean `compile`?\n"},
+      {"veiw", "scenario-builder: unknown subcommand `veiw`; did you mean `view`?\n"},
+      {"Dump", "scenario-builder: unknown subcommand `Dump`; did you mean `dump`?\n"},
+      {"frobnicate", "scenario-builder: unknown subcommand `frobnicate`\n"},
+  };
+  for (const auto& c : cases) {
+    const Output o = run({c.word, "a", "b"});
+    EXPECT_EQ(o.status, exit_status::kUsage) << c.word;
+    EXPECT_EQ(o.err, c.says + kList);
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+// An option that takes one of a set of names shows the names alone.
+TEST(Help, ShowsTheNamesOfAChoiceAlone) {
+  for (const char* command : {"check", "compile"}) {
+    const Output o = run({command, "--help"});
+    EXPECT_NE(o.out.find("--format {json,sarif,text}"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("->"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("ENUM"), std::string::npos) << o.out;
+  }
+  EXPECT_EQ(run({"check", "a", "b", "--format", "2"}).status, exit_status::kUsage);
 }
 
 // A folder whose one route file is named against the rule has no item file

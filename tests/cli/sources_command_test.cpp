@@ -18,7 +18,7 @@ TEST(SourcesCommand, AnAuthorsSourcesAreNeverOverwrittenUnlessAsked) {
   fs.files["/w/BORGOLUCE_linea.txt"] = "my own line";
   std::ostringstream out, err;
   Environment env{fs, out, err};
-  EXPECT_EQ(sources_command(SourcesOptions{"/w", false}, env), exit_status::kFileFailure);
+  EXPECT_EQ(sources_command(SourcesOptions{"/w", false}, env), exit_status::kUsage);
   EXPECT_EQ(fs.files.at("/w/BORGOLUCE_linea.txt"), "my own line");
   EXPECT_FALSE(fs.files.count("/w/BORGOLUCE_5127-.txt"));
   EXPECT_NE(err.str().find("--force"), std::string::npos);

@@ -60,6 +60,26 @@ class FileSystemOnDisk : public ::testing::Test {
   fs::path dir_;
 };
 
+// One file reached by several paths is one file; two files, or a file and a
+// path with nothing at it, are not.
+TEST_F(FileSystemOnDisk, SameFileFollowsSpellingsAndLinks) {
+  files_.write(file("a.dat"), "a");
+  files_.write(file("b.dat"), "a");
+  fs::create_directories(dir_ / "sub");
+  fs::create_symlink(dir_ / "a.dat", dir_ / "link.svg");
+  fs::create_hard_link(dir_ / "a.dat", dir_ / "hard.dat");
+  const std::string a = file("a.dat");
+  for (const std::string& other :
+       {a, (dir_ / "." / "a.dat").string(), (dir_ / "sub" / ".." / "a.dat").string(),
+        file("link.svg"), file("hard.dat")})
+    EXPECT_TRUE(files_.same_file(other, a)) << other;
+  for (const std::string& other : {file("b.dat"), file("none.dat"), file("sub")})
+    EXPECT_FALSE(files_.same_file(other, a)) << other;
+  EXPECT_FALSE(files_.same_file(file("none.dat"), file("none.dat")));
+  EXPECT_TRUE(files_.is_directory(file("sub")));
+  EXPECT_FALSE(files_.is_directory(a));
+}
+
 // Whatever size is announced, the file holds its pieces and nothing more.
 TEST_F(FileSystemOnDisk, PiecesReplaceALongerOlderFile) {
   for (const std::uint64_t announced : {0, 10, 3, 1 << 20}) {

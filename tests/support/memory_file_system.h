@@ -5,7 +5,10 @@
 // producer that throws, leaves every file of the set as it was.
 #pragma once
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -25,6 +28,11 @@ class MemoryFileSystem : public FileSystem {
   // fail_from_then_on every later one too.
   int fail_at = 0;
   bool fail_from_then_on = false;
+  // Links: a path that reaches the file of another (a symbolic or hard link),
+  // as same_file sees them.
+  std::map<std::string, std::string> links;
+  // Names that differ only in letter case reach one file, as on Windows.
+  bool ignores_case = false;
 
   bool exists(const std::string& path) override {
     note("exists " + path);
@@ -61,6 +69,16 @@ class MemoryFileSystem : public FileSystem {
     if (files.erase(path) == 0) throw FileError(path, "delete", "No such file or directory");
   }
   void create_directories(const std::string& path) override { note("mkdir " + path); }
+  bool same_file(const std::string& a, const std::string& b) override {
+    const std::string file_a = file_reached(a);
+    const std::string file_b = file_reached(b);
+    return exists(file_a) && exists(file_b) && file_a == file_b;
+  }
+  bool is_directory(const std::string& path) override {
+    const std::string prefix = std::filesystem::path(path + "/").lexically_normal().string();
+    return std::any_of(files.begin(), files.end(),
+                       [&](const auto& file) { return file.first.rfind(prefix, 0) == 0; });
+  }
   std::vector<std::string> list_files(const std::string& directory) override {
     std::vector<std::string> names;
     const std::string prefix = directory == "." ? std::string() : directory + "/";
@@ -77,6 +95,21 @@ class MemoryFileSystem : public FileSystem {
   void note(const std::string& entry) {
     log.push_back(entry);
     ++count_;
+  }
+  // The file a path reaches: spelt plainly, through the links, in one case
+  // when the names ignore it.
+  std::string file_reached(const std::string& path) const {
+    std::string plain = std::filesystem::path(path).lexically_normal().string();
+    for (int hops = 0; hops < 8 && links.count(plain) != 0; ++hops) plain = links.at(plain);
+    if (!ignores_case) return plain;
+    for (const auto& [name, bytes] : files) {
+      if (name.size() == plain.size() &&
+          std::equal(name.begin(), name.end(), plain.begin(), [](unsigned char x, unsigned char y) {
+            return std::tolower(x) == std::tolower(y);
+          }))
+        return name;
+    }
+    return plain;
   }
   static std::string joined(const Pieces& pieces) { return join_pieces(pieces); }
   void maybe_fail(const std::string& path, const char* operation) {
