@@ -1,5 +1,6 @@
 #include "readback/compiled_scenario.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -92,13 +93,14 @@ std::string read_track_plan(const std::string& path, Environment& env, std::stri
 
 // Whether two track plan files hold the same bytes, read side by side in
 // pieces of 1 MiB. The first one's shape is walked on the way; when it is
-// damaged it is read whole to be named and refused.
+// damaged or empty it is read whole to be named and refused.
 bool same_track_plans(const std::string& a, const std::string& b, Environment& env,
                       std::string_view prefix) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::string piece_a(kPiece, '\0');
   std::string piece_b(kPiece, '\0');
   TrackPlanShape shape;
+  std::uint64_t total = 0;
   try {
     const std::unique_ptr<PieceReader> ra = env.files.read_pieces(a);
     const std::unique_ptr<PieceReader> rb = env.files.read_pieces(b);
@@ -106,6 +108,7 @@ bool same_track_plans(const std::string& a, const std::string& b, Environment& e
       const std::size_t na = ra->read(piece_a.data(), kPiece);
       const std::size_t nb = rb->read(piece_b.data(), kPiece);
       if (na != nb || std::memcmp(piece_a.data(), piece_b.data(), na) != 0) return false;
+      total += na;
       if (!shape.walk(std::string_view(piece_a.data(), na))) break;
       if (na < kPiece) break;
     }
@@ -113,8 +116,12 @@ bool same_track_plans(const std::string& a, const std::string& b, Environment& e
     env.err << prefix << "cannot read " << e.path() << ": " << e.reason() << "\n";
     throw ScenarioReadFailure{ScenarioReadFailure::Cause::kUnreadable};
   }
-  if (!shape.complete()) read_track_plan(a, env, prefix);
-  return shape.complete();
+  // An empty plan is refused by name as a damaged one is.
+  if (total == 0 || !shape.complete()) {
+    read_track_plan(a, env, prefix);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
