@@ -154,7 +154,10 @@ void ReaderState::warn_unrecognised(RowPlace place) {
   const std::string& f = keyword.text;
   if (keyword.line <= last_warned_line || !has_letter(f)) return;
   const Source source = place == RowPlace::kTrain ? Source::kTrain : Source::kLine;
-  if (last_text && last_text->line == keyword.line && keyword.column > last_text->column) {
+  // A field after a text on the text's line is the rest of a text cut at
+  // an unquoted comma, unless it is near a keyword: then a keyword misspelt.
+  if (last_text && last_text->line == keyword.line && keyword.column > last_text->column &&
+      !nearest_keyword(f, place)) {
     // The rest of a text that an unquoted comma cut off: the warning marks
     // the text from its start to the end of this first piece after it.
     last_warned_line = keyword.line;

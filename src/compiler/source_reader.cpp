@@ -65,25 +65,29 @@ bool ReaderState::refuse_unreadable() {
 
 bool ReaderState::find_generale(bool* blank) {
   FieldReader& in = *reader;
-  bool warned = false;
+  // The first row before the header, told of only when there is a header:
+  // without one the source's own error says it all.
+  std::optional<Field> before;
   if (blank != nullptr) *blank = true;
   int previous_line = 0;
   int comment_line = 0;  // a comment line's other fields are part of the comment
   while (!in.at_end()) {
     keyword = in.read_text();
-    if (contains(keyword.text, keywords::kGenerale)) return true;
+    if (contains(keyword.text, keywords::kGenerale)) {
+      if (before)
+        warn(Warning::kRowBeforeGenerale, *before,
+             "`" + before->text +
+                 "` stands before the [generale] header, and everything before it is ignored");
+      return true;
+    }
     if (blank != nullptr && !keyword.text.empty()) *blank = false;
     const bool first_on_line = keyword.line > previous_line;
     previous_line = keyword.line;
     if (first_on_line && contains_exact(keyword.text, keywords::kCommento))
       comment_line = keyword.line;
-    if (warned || keyword.line == comment_line ||
-        !std::any_of(keyword.text.begin(), keyword.text.end(), ::isalpha))
-      continue;
-    warned = true;
-    warn(Warning::kRowBeforeGenerale, keyword,
-         "`" + keyword.text +
-             "` stands before the [generale] header, and everything before it is ignored");
+    if (!before && keyword.line != comment_line &&
+        std::any_of(keyword.text.begin(), keyword.text.end(), ::isalpha))
+      before = keyword;
   }
   return false;
 }

@@ -73,7 +73,8 @@ TEST(CompileCommand, ARecordedCodeIsShownAtItsFieldAndNothingIsWritten) {
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   EXPECT_EQ(c.err.str(),
             "/src/PROVA_linea.txt:5:23: error 6: sign on a cell that is already taken, at 27750 m "
-            "(cell 556); move the sign to a cell of its own\n"
+            "(cell 556): cell 556 holds a sign, put there by the row at line 4; move the sign to a "
+            "cell of its own\n"
             "cartello_indicatore,  27750,   (P.L.      )(AUTOMATICO)\n"
             "                      ^\n"
             "1 error, no warning\n"
@@ -94,7 +95,8 @@ TEST(CompileCommand, ARecordedCodeIsShownAtItsFieldAndNothingIsWritten) {
 TEST(CompileCommand, CodesOfTheTrainSourcePointIntoIt) {
   Compilation c;
   c.run(kCleanLineHead + "[fine]\r\n",
-        kCleanTrainHead + "stazione,  1325, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
+        kCleanTrainHead +
+            "stazione,  1325, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   EXPECT_NE(c.err.str().find("/src/PROVA_12-.txt:3:12: error 8: station position not a multiple "
                              "of 50, at 1325 m; round the position to a multiple of 50\n"),
@@ -113,8 +115,9 @@ TEST(CompileCommand, EveryCodeOfThePassIsReported) {
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   const std::string err = c.err.str();
   const std::string expected =
-      "/src/PROVA_12-.txt:12:16: error 12: no room for a mark before a slowdown, at 5050 m (cell "
-      "101); clear one cell in each of the stretches 250 to 350, 550 to 650 and 900 to 1000 m "
+      "/src/PROVA_12-.txt:12:16: error 12: no room for a mark before a slowdown, for the slowdown "
+      "at 5000 m (its start in cell 101); clear one cell in each of the stretches 250 to 350, 550 "
+      "to 650 and 900 to 1000 m "
       "before the slowdown\n";
   std::size_t times = 0;
   for (auto i = err.find(expected); i != std::string::npos; i = err.find(expected, i + 1)) ++times;
@@ -143,7 +146,8 @@ TEST(CompileCommand, WarningsChangeNothingInTheOutput) {
 TEST(CompileCommand, AStationEndMarkOverAnElementIsAWarning) {
   Compilation c;
   c.run(kCleanLineHead + "cartello_indicatore, 8050, (S)\r\n[fine]\r\n",
-        kCleanTrainHead + "stazione,  8000, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
+        kCleanTrainHead +
+            "stazione,  8000, 12,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, A\r\n");
   EXPECT_EQ(c.status, exit_status::kOk);
   EXPECT_NE(c.err.str().find("warning: the end mark of station A overwrites a sign in cell 162"),
             std::string::npos)
@@ -152,7 +156,8 @@ TEST(CompileCommand, AStationEndMarkOverAnElementIsAWarning) {
 
 TEST(CompileCommand, GuardsWriteNothingAndExitThree) {
   Compilation c;
-  c.run(kCleanLineHead + "[fine]\r\n", kCleanTrainHead + "segnale, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0\r\n");
+  c.run(kCleanLineHead + "[fine]\r\n",
+        kCleanTrainHead + "segnale, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0\r\n");
   EXPECT_EQ(c.status, exit_status::kFatal);
   EXPECT_NE(c.err.str().find("error 1250"), std::string::npos) << c.err.str();
   EXPECT_EQ(c.fs.files.count("/out/PROVA_12.dat"), 0u);

@@ -58,7 +58,7 @@ TEST(QuickFixes, QuoteATextAndWriteMetres) {
                    {Warning::kTextWithComma, {4, 27}}});
   ASSERT_EQ(fixes.size(), 3u);
   ASSERT_TRUE(fixes[0].has_value());
-  EXPECT_EQ(fixes[0]->edit, (TextEdit{line_range(3, 27, 50), "\"(Galleria, MONTEFOSCO)\""}));
+  EXPECT_EQ(fixes[0]->edit, (TextEdit{line_range(3, 27, 49), "\"(Galleria, MONTEFOSCO)\""}));
   ASSERT_TRUE(fixes[1].has_value());
   EXPECT_EQ(fixes[1]->title, "Write 32000 (metres)");
   EXPECT_EQ(fixes[1]->edit, (TextEdit{line_range(1, 20, 22), "32000"}));

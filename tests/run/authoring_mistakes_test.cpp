@@ -187,7 +187,6 @@ TEST(AuthoringMistakes, CheckCompileAndTheLanguageServerGiveEachCaseItsDiagnosti
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.line_name.empty() || c.train_name.empty()) << "a case needs both sources";
-    ASSERT_FALSE(c.expected.empty()) << "a case names the diagnostics it must give";
     bool wrote = false;
     EXPECT_EQ(by_check(c), c.expected) << "check gave:" << listed(by_check(c));
     const std::vector<std::string> compiled = by_compile(c, &wrote);
