@@ -244,7 +244,10 @@ std::string train_source(const Layout& p) {
   constexpr Long kSpeeds[] = {30, 60, 80, 120};
   for (std::size_t j = 0; j < p.slowdowns.size(); ++j) {
     const Long x = p.slowdowns[j] * kBlock + kSlowdownOffset;
-    t.row("rallentamento", {x, kSpeeds[j % 4], 500 + 100 * static_cast<Long>(j % 4),
+    // A slowdown never faster than the lowest limit of the boards (80 km/h),
+    // which it would not slow.
+    const Long v = std::min<Long>(kSpeeds[j % 4], 80);
+    t.row("rallentamento", {x, v, 500 + 100 * static_cast<Long>(j % 4),
                             1 + static_cast<Long>(j % 2), 1, j % 3 == 0 ? 5 : 0});
   }
 

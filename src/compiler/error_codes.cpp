@@ -16,7 +16,7 @@ constexpr auto kCell = CodeTarget::kCell;
 constexpr auto kNothing = CodeTarget::kNothing;
 constexpr std::optional<Placement> kNoCell;
 
-constexpr std::array<ErrorCodeInfo, 37> kTable = {{
+constexpr std::array<ErrorCodeInfo, 39> kTable = {{
     {kNoError, "no error", {}, false, kNothing, kNoCell, false, ""},
     {kLineTooLong,
      "line length above {} m",
@@ -284,6 +284,22 @@ constexpr std::array<ErrorCodeInfo, 37> kTable = {{
      kNoCell,
      false,
      "give the right file, and end each row with a line end"},
+    {kTrainNoGenerale,
+     "no \"[generale]\" section in the train source",
+     {},
+     false,
+     kRow,
+     kNoCell,
+     false,
+     "begin the file with [generale] and the train's rows"},
+    {kNotText,
+     "source file is not Windows-1252 text",
+     {},
+     false,
+     kRow,
+     kNoCell,
+     false,
+     "save the file as Windows-1252 (ANSI) text"},
     {kReservedSlotSet,
      "a reserved slot (item 85 parametro1 or cell 1 dato1) was already set by the sources",
      {},

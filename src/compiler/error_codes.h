@@ -60,6 +60,8 @@ enum ErrorCode : Long {
   kCurveBeyondTrackPlan = 206,
   kSourceTooLarge = 207,
   kFieldTooLong = 208,
+  kTrainNoGenerale = 209,
+  kNotText = 210,
 };
 
 // What a diagnostic of a code points at.

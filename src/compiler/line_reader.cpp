@@ -24,6 +24,7 @@ RowOutcome read_length(ReaderState& st) {
   const Long length = st.reader->read_long();
   const Field at = st.reader->last();
   m.oggetti[84].valore_b = length;
+  st.length_field = at;
   if (length > kMaxLineLength) {
     const RowOutcome e = st.fail(kLineTooLong, at);
     // Checking goes on as on the longest line, so that the rows after it are
@@ -145,21 +146,31 @@ RowOutcome read_mountain(ReaderState& st) {
   const Field at = st.reader->last();
   const Long fine = st.reader->read_long();
   const Long tipo = st.reader->read_long();
+  const Field kind = st.reader->last();
   if (st.out_of_range(inizio, at)) return st.range_failure();
-  return st.call_storer(at, inizio, [&] { memo_montagna(st.m, inizio, fine, tipo); });
+  const RowOutcome e = st.call_storer(at, inizio, [&] { memo_montagna(st.m, inizio, fine, tipo); });
+  if (e == RowOutcome::kContinue) st.check_fits(kind, "the kind", tipo > 10 ? tipo - 10 : tipo, 8);
+  return e;
 }
 
 RowOutcome read_boards(ReaderState& st) {
   Long v[9];
-  v[0] = st.reader->read_long();
-  const Field at = st.reader->last();
-  for (int i = 1; i < 9; ++i) v[i] = st.reader->read_long();
+  Field f[9];
+  for (int i = 0; i < 9; ++i) {
+    v[i] = st.reader->read_long();
+    f[i] = st.reader->last();
+  }
+  const Field& at = f[0];
   if (st.out_of_range(v[0], at)) return st.range_failure();
+  const std::int64_t c = cell_of(Placement::kPoint, v[0]);
   const RowOutcome e = st.call_storer(at, v[0], [&] {
     memo_indicatori_v_max(st.m, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
   });
-  if (e != RowOutcome::kContinue) return e;
-  const std::int64_t c = cell_of(Placement::kPoint, v[0]);
+  if (e != RowOutcome::kContinue) {
+    st.explain_taken(kBoardsCellTaken, c);
+    return e;
+  }
+  st.check_fits(f[4], "strisces * 10 + strisced", std::int64_t{v[4]} * 10 + v[8], 16);
   st.placed(kSpeedBoards, c, v[0], at);
   // Boards with stripes announce a lower speed ahead; the speed holds from
   // the board without stripes on.
@@ -173,11 +184,17 @@ RowOutcome read_sign(ReaderState& st) {
   RouteModel& m = st.m;
   const Long p = st.reader->read_long();
   const Field at = st.reader->last();
-  const std::string text = st.reader->read_text().text;
+  const Field text_field = st.reader->read_text();
+  const std::string& text = text_field.text;
+  st.last_text = text_field;
   if (st.out_of_range(p, at)) return st.range_failure();
   const std::int64_t c = cell_of(Placement::kPoint, p);
   if (c < 0) return st.fail(kBeforeRouteStart, at, p);
-  if (!cella_libera(m.percorso[static_cast<std::size_t>(c)])) return st.fail(kSignCellTaken, at, p);
+  if (!cella_libera(m.percorso[static_cast<std::size_t>(c)])) {
+    const RowOutcome e = st.fail(kSignCellTaken, at, p);
+    st.explain_taken(kSignCellTaken, c);
+    return e;
+  }
   // Sign texts take the items from 80 down to 0.
   if (st.next_sign_slot < 0) return st.fail(kTooManySigns, at, p);
   cella& cell = m.percorso[static_cast<std::size_t>(c)];
@@ -187,7 +204,7 @@ RowOutcome read_sign(ReaderState& st) {
   --st.next_sign_slot;
   st.placed(kSign, c, p, at);
   st.warn_beyond_line_end(p, at, "the sign");
-  st.check_text(text, at);
+  st.check_text(text_field);
   return RowOutcome::kContinue;
 }
 
@@ -222,24 +239,6 @@ RowOutcome element(ReaderState& st) {
 }  // namespace
 
 namespace {
-
-// Everything before "[generale]" is ignored; false when the header is never
-// found, or ends the source.
-bool skip_to_generale(ReaderState& st) {
-  FieldReader& in = *st.reader;
-  bool warned = false;
-  while (!in.at_end()) {
-    st.keyword = in.read_text();
-    if (contains(st.keyword.text, keywords::kGenerale)) return !in.at_end();
-    if (!warned && std::any_of(st.keyword.text.begin(), st.keyword.text.end(), ::isalpha)) {
-      warned = true;
-      st.warn(Warning::kRowBeforeGenerale, st.keyword,
-              "`" + st.keyword.text +
-                  "` stands before the [generale] header, and everything before it is ignored");
-    }
-  }
-  return false;
-}
 
 // The rows of one phase, each read by `row`, up to the end of the source or
 // a row that ends the phase; false when a row ended the whole read.
@@ -289,7 +288,10 @@ bool read_line_source(ReaderState& st) {
     st.record_without_place(kLineSourceMissing);
     return false;
   }
-  if (!skip_to_generale(st)) {
+  if (st.refuse_unreadable()) return false;
+  // Everything before "[generale]" is ignored; the header must not end the
+  // source.
+  if (!st.find_generale() || st.reader->at_end()) {
     st.fail(kNoGenerale, st.reader->last());
     return false;
   }

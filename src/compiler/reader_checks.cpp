@@ -154,6 +154,22 @@ void ReaderState::warn_unrecognised(RowPlace place) {
   const std::string& f = keyword.text;
   if (keyword.line <= last_warned_line || !has_letter(f)) return;
   const Source source = place == RowPlace::kTrain ? Source::kTrain : Source::kLine;
+  // A field after a text on the text's line is the rest of a text cut at
+  // an unquoted comma, unless it is near a keyword: then a keyword misspelt.
+  if (last_text && last_text->line == keyword.line && keyword.column > last_text->column &&
+      !nearest_keyword(f, place)) {
+    // The rest of a text that an unquoted comma cut off: the warning marks
+    // the text from its start to the end of this first piece after it.
+    last_warned_line = keyword.line;
+    Field whole = *last_text;
+    whole.end_column = keyword.end_column;
+    warn(Warning::kTextWithComma, whole,
+         "the text `" + last_text->text + "` ends at its comma, and `" + f +
+             "` after it was read as a keyword: write a text that holds a comma in double "
+             "quotes, \"" +
+             last_text->text + ", " + f + "\"");
+    return;
+  }
   if (is_header(f)) {
     if (auto text = unknown_section_text(f, source)) {
       last_warned_line = keyword.line;
@@ -174,10 +190,11 @@ void ReaderState::warn_beyond_line_end(Long p, const Field& at, const char* what
            std::to_string(line_length()) + " m), in the run-out");
 }
 
-void ReaderState::check_text(const std::string& text, const Field& at) {
-  if (!not_windows_1252(text)) return;
+void ReaderState::check_text(const Field& at) {
+  last_text = at;
+  if (!not_windows_1252(at.text)) return;
   warn(Warning::kNotWindows1252, at,
-       "the text `" + text +
+       "the text `" + at.text +
            "` is not Windows-1252 (it looks like UTF-8): the simulator shows every byte as a "
            "character of its own; save the source in Windows-1252");
 }
@@ -230,6 +247,69 @@ void ReaderState::check_timetable() {
              kilometre_text(b.position) + ", " + clock_text(b.time) +
              "), but the speed limits need at least " + duration_text(*fastest) +
              ", each cell run at its limit: give the train more time or raise the limits"});
+  }
+}
+
+}  // namespace sb
+
+namespace sb {
+
+void ReaderState::check_fits(const Field& at, const std::string& what, std::int64_t value,
+                             int bits) {
+  const std::int64_t kept = bits == 16 ? std::int64_t{low16(value)} : std::int64_t{low8(value)};
+  if (kept == value) return;
+  const std::string range = bits == 16 ? "-32768 to 32767" : "0 to 255";
+  std::string text =
+      what == at.text ? "the value " + at.text : what + " = " + std::to_string(value);
+  warn(Warning::kValueTruncated, at,
+       text + " does not fit its " + std::to_string(bits) + "-bit field (" + range +
+           ") and is stored as " + std::to_string(kept));
+}
+
+void ReaderState::explain_taken(Long code, std::int64_t c) {
+  if (report.codes.empty() || report.codes.back().code != code) return;
+  std::string& detail = report.codes.back().detail;
+  if (!m.cell_exists(c)) {
+    detail =
+        "cell " + std::to_string(c) +
+        (c < 0 ? " is before the start of the route" : " is beyond the last cell of the route");
+    return;
+  }
+  const Byte genere = m.percorso[static_cast<std::size_t>(c)].genere;
+  detail = "cell " + std::to_string(c) + " holds " + kind_with_article(genere);
+  // The last row that put an element of that kind there.
+  const PlacedElement* by = nullptr;
+  for (const PlacedElement& e : report.elements)
+    if (e.cell == c && e.genere == genere) by = &e;
+  if (by == nullptr) return;
+  detail += ", put there by the row at line " + std::to_string(by->place.line);
+  if (by->place.source != current)
+    detail += by->place.source == Source::kLine ? " of the line source" : " of the train source";
+}
+
+void ReaderState::check_length_unit() {
+  if (length_warned || !length_field || line_length() < 0 || line_length() >= 1000) return;
+  length_warned = true;
+  const std::string metres = std::to_string(std::int64_t{line_length()} * 1000);
+  report.warnings.push_back(
+      {Warning::kLengthInKilometres,
+       {Source::kLine, length_field->line, length_field->column, length_field->end_column},
+       "a line of " + std::to_string(line_length()) +
+           " m, and rows stand beyond it: the length is in metres; for " +
+           std::to_string(line_length()) + " km write " + metres});
+}
+
+void ReaderState::check_slowdowns() {
+  for (const Slowdown& s : slowdowns) {
+    Long fastest = 0;
+    for (std::int64_t c = std::max<std::int64_t>(s.start, 0); c <= s.end && m.cell_exists(c); ++c)
+      fastest = std::max<Long>(fastest, Long{m.percorso[static_cast<std::size_t>(c)].velocita} * 5);
+    if (fastest == 0 || s.speed <= fastest) continue;
+    report.warnings.push_back(
+        {Warning::kSlowdownSpeed, s.speed_place,
+         "the slowdown at " + std::to_string(s.position) + " m is " + std::to_string(s.speed) +
+             " km/h, faster than the speed limit along it (" + std::to_string(fastest) +
+             " km/h at most), so it slows nothing: give a speed below the limit"});
   }
 }
 

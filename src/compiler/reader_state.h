@@ -13,6 +13,7 @@
 #include "compiler/field_reader.h"
 #include "compiler/input_limits.h"
 #include "compiler/source_reader.h"
+#include "compiler/source_text.h"
 #include "sources/row_syntax.h"
 
 namespace sb {
@@ -32,12 +33,17 @@ struct ReaderState;
 // next row, or the end of the phase, says where its value ends, so the state
 // between rows is the row in force and the first cell not yet set.
 struct RunningValue {
-  RunningValue(Byte cella::*f, const char* n, Byte (*s)(Long), bool stops)
-      : field(f), name(n), stored(s), stops_before_last_cell(stops) {}
+  RunningValue(Byte cella::*f, const char* n, Byte (*s)(Long), Long (*k)(Byte), bool stops)
+      : field(f), name(n), stored(s), kept(k), stops_before_last_cell(stops) {}
 
   Byte cella::*field;          // the byte of the cell it fills
   const char* name;            // "gradient": for the order check's words
   Byte (*stored)(Long value);  // the byte a row's value is stored as; may throw ReadError
+  // What a stored byte means in the row's own terms (a gradient of byte 156
+  // is +56), or nullptr when every value that is stored is kept (a speed
+  // that does not fit is refused, not cut): a value that comes back
+  // otherwise is warned of.
+  Long (*kept)(Byte stored);
   // The fill of a speed row never writes the last cell; the others may.
   bool stops_before_last_cell;
 
@@ -52,6 +58,10 @@ struct RunningValue {
 Byte stored_gradient(Long value);
 Byte stored_speed(Long value);
 Byte stored_adhesion(Long value);
+// The gradient a stored byte means: the byte less 100.
+Long gradient_of_byte(Byte b);
+// The adhesion a stored byte means: the byte itself.
+Long adhesion_of_byte(Byte b);
 
 struct ReaderState {
   ReaderState(RouteModel& model, SourceFiles& files, ReaderReport& r, ReadMode read_mode)
@@ -67,13 +77,20 @@ struct ReaderState {
   Field keyword;  // the candidate keyword field (`riga`)
 
   Long next_sign_slot = kFirstSignSlot;  // item that the next sign text takes
-  RunningValue gradient{&cella::pendenza, "gradient", stored_gradient, false};
+  RunningValue gradient{&cella::pendenza, "gradient", stored_gradient, gradient_of_byte, false};
   Long geometry_metre = 2;             // next metre of the track plan to compute
   std::optional<Long> last_curve_end;  // where the last curve row ends
 
   // The row being read: its syntax, once a handler has taken its keyword.
   const RowSyntax* row_syntax = nullptr;
-  int last_warned_line = 0;    // one warning of a kind per line is enough
+  int last_warned_line = 0;          // one warning of a kind per line is enough
+  TextForm form = TextForm::kPlain;  // how the source being read was saved
+  // The text field that a row read last (a sign's, a station's name): a
+  // field after it on its line is what an unquoted comma cut off.
+  std::optional<Field> last_text;
+  // The `lunghezza percorso` field, for the warning of a length in kilometres.
+  std::optional<Field> length_field;
+  bool length_warned = false;
   bool stations_full = false;  // checking: code 10 was given, later stations are not read
 
   // The speed boards, to be held to the speed limits once both sources are read.
@@ -94,6 +111,17 @@ struct ReaderState {
   };
   std::vector<TimedStation> timed_stations;
 
+  // The slowdowns, to be held to the speed limits once both sources are read.
+  struct Slowdown {
+    std::int64_t start;  // the start and end cells
+    std::int64_t end;
+    Long position;
+    Long speed;
+    SourcePlace place;        // the row's position field
+    SourcePlace speed_place;  // its speed field
+  };
+  std::vector<Slowdown> slowdowns;
+
   Long line_length() const { return m.oggetti[84].valore_b; }
 
   // The place of a field of the source being read. A field made without its
@@ -109,6 +137,15 @@ struct ReaderState {
 
   // Opens a source for reading; false when it does not exist.
   bool open(Source s);
+  // A source opened that is no Windows-1252 text (UTF-16, NUL bytes): code
+  // 210, named by how it was saved, and true. A UTF-8 byte-order mark is
+  // only warned of: it stands before [generale], where nothing is read.
+  bool refuse_unreadable();
+  // Reads up to the field that holds [generale], into `keyword`; false when
+  // there is none. The first row before it is told of, unless it is a
+  // comment line, which is passed over whole. `blank`, when given, tells
+  // whether every field read was empty.
+  bool find_generale(bool* blank = nullptr);
   // Closes the source being read and deletes it.
   void close_and_remove(Source s);
 
@@ -186,8 +223,19 @@ struct ReaderState {
   void warn_unrecognised(RowPlace place);
   // A point element placed after the end of the line.
   void warn_beyond_line_end(Long p, const Field& at, const char* what);
-  // A text that is not Windows-1252.
-  void check_text(const std::string& text, const Field& at);
+  // A text that is not Windows-1252; `at` is the text's own field.
+  void check_text(const Field& at);
+  // Warns when `value`, a row's field or a value made of its fields
+  // (`what`: "s1 * 10 + d1"), does not fit the `bits` of the cell or item
+  // field it goes into (16: signed, 8: unsigned), and only its low bits are
+  // kept.
+  void check_fits(const Field& at, const std::string& what, std::int64_t value, int bits);
+  // After a refusal with `code` for cell `c` already taken: says in the
+  // code's detail what holds that cell and which row put it there.
+  void explain_taken(Long code, std::int64_t c);
+  // A code 15: a line length below 1000 m is warned of once, as kilometres
+  // written for metres.
+  void check_length_unit();
   // Notes a point element stored in a cell, for the diagnostics.
   void placed(Byte genere, std::int64_t cell, Long position, const Field& at);
   // Reports the cells from `first` up to `end` (not included) as filled with
@@ -199,6 +247,9 @@ struct ReaderState {
   // Warns of every stretch between two timed stations that the timetable
   // gives less time than the fastest run the speed limits allow.
   void check_timetable();
+  // Warns of every slowdown faster than every speed limit along it, or
+  // shorter than a cell.
+  void check_slowdowns();
 };
 
 // A row of a running value: its position and value read, the cells of the

@@ -61,16 +61,32 @@ Byte stored_adhesion(Long value) {
   return low8(value);
 }
 
+Long gradient_of_byte(Byte b) {
+  return Long{b} - 100;
+}
+
+Long adhesion_of_byte(Byte b) {
+  return b;
+}
+
 RowOutcome read_running_value(ReaderState& st, RunningValue& run) {
   RouteModel& m = st.m;
   const Long p = st.reader->read_long();
   const Field at = st.reader->last();
   const Long v = st.reader->read_long();
+  const Field value_field = st.reader->last();
   // Checking, a value that cannot be stored is refused at its own row, as
   // the last field read, and the value before it stays in force. By the
   // rules it fails where its first cell is written, at the next row.
   if (st.checking()) (void)run.stored(v);
   if (st.out_of_range(p, at)) return st.range_failure();
+  if (run.kept != nullptr && run.kept(run.stored(v)) != v) {
+    st.warn(Warning::kValueTruncated, value_field,
+            "the " + std::string(run.name) + " " + value_field.text +
+                " does not fit its byte and is stored as " +
+                std::to_string(run.kept(run.stored(v))) + ": give a value from " +
+                std::to_string(run.kept(0)) + " to " + std::to_string(run.kept(255)));
+  }
   st.check_order(&run.last_row, p, at, run.name);
   const Long previous = run.previous;
   const Long from = run.fill;

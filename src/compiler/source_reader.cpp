@@ -1,5 +1,8 @@
 #include "compiler/source_reader.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "compiler/input_limits.h"
 #include "compiler/reader_state.h"
 #include "sources/keywords.h"
@@ -18,6 +21,8 @@ bool ReaderState::open(Source s) {
                                           " bytes, the largest is " +
                                           std::to_string(kMaxSourceBytes));
   }
+  form = text_form(*text);
+  last_text.reset();
   reader.emplace(*text);
   reader->on_truncation = [this](const Field& field, int bits, Long v) {
     const Long kept = bits == 16 ? Long{low16(v)} : Long{low8(v)};
@@ -26,6 +31,65 @@ bool ReaderState::open(Source s) {
              "-bit field and is stored as " + std::to_string(kept));
   };
   return true;
+}
+
+bool ReaderState::refuse_unreadable() {
+  const Field start{"", 1, 1, 0, 1};
+  const std::string name = current == Source::kLine ? "line" : "train";
+  std::string saved;
+  switch (form) {
+    case TextForm::kPlain:
+      return false;
+    case TextForm::kUtf8WithMark:
+      warn(Warning::kByteOrderMark, start,
+           "the " + name +
+               " source begins with a UTF-8 byte-order mark: it was saved as UTF-8, but the "
+               "simulator reads Windows-1252; save it as Windows-1252 (ANSI)");
+      return false;
+    case TextForm::kUtf16Le:
+      saved = "is saved as UTF-16 (little-endian)";
+      break;
+    case TextForm::kUtf16Be:
+      saved = "is saved as UTF-16 (big-endian)";
+      break;
+    case TextForm::kBinary:
+      saved = "holds NUL bytes, which no source holds: it is not a text file";
+      break;
+  }
+  fail(kNotText, start);
+  report.codes.back().message = "the " + name + " source " + saved +
+                                ", and nothing of it can be read: save it as Windows-1252 "
+                                "(ANSI) text";
+  return true;
+}
+
+bool ReaderState::find_generale(bool* blank) {
+  FieldReader& in = *reader;
+  // The first row before the header, told of only when there is a header:
+  // without one the source's own error says it all.
+  std::optional<Field> before;
+  if (blank != nullptr) *blank = true;
+  int previous_line = 0;
+  int comment_line = 0;  // a comment line's other fields are part of the comment
+  while (!in.at_end()) {
+    keyword = in.read_text();
+    if (contains(keyword.text, keywords::kGenerale)) {
+      if (before)
+        warn(Warning::kRowBeforeGenerale, *before,
+             "`" + before->text +
+                 "` stands before the [generale] header, and everything before it is ignored");
+      return true;
+    }
+    if (blank != nullptr && !keyword.text.empty()) *blank = false;
+    const bool first_on_line = keyword.line > previous_line;
+    previous_line = keyword.line;
+    if (first_on_line && contains_exact(keyword.text, keywords::kCommento))
+      comment_line = keyword.line;
+    if (!before && keyword.line != comment_line &&
+        std::any_of(keyword.text.begin(), keyword.text.end(), ::isalpha))
+      before = keyword;
+  }
+  return false;
 }
 
 void ReaderState::warn(Warning w, const Field& at, std::string text) {
@@ -71,6 +135,7 @@ bool ReaderState::in_range(Long p, Long margin) const {
 bool ReaderState::out_of_range(Long p, const Field& at, Long margin) {
   if (in_range(p, margin)) return false;
   record(kBeyondRange, at, p);
+  check_length_unit();
   return true;
 }
 
@@ -78,7 +143,8 @@ namespace {
 
 // The codes after which a checking reader cannot go on either.
 bool ends_checking(Long code) {
-  return code == kNoGenerale || code == kNegativeLength;
+  return code == kNoGenerale || code == kTrainNoGenerale || code == kNotText ||
+         code == kNegativeLength;
 }
 
 }  // namespace

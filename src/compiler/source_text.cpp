@@ -27,6 +27,24 @@ FieldEnd quoted_text(std::string_view text, std::size_t open) {
 
 }  // namespace
 
+TextForm text_form(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return TextForm::kUtf8WithMark;
+  if (text.substr(0, 2) == "\xFF\xFE") return TextForm::kUtf16Le;
+  if (text.substr(0, 2) == "\xFE\xFF") return TextForm::kUtf16Be;
+  if (text.find('\0') == std::string_view::npos) return TextForm::kPlain;
+  // Without a mark, UTF-16 shows in the NUL half of each of its first
+  // characters, which a source's ASCII keywords and blanks all have.
+  const std::size_t n = std::min<std::size_t>(text.size() / 2, 32);
+  std::size_t odd = 0, even = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    even += text[2 * i] == '\0' ? 1 : 0;
+    odd += text[2 * i + 1] == '\0' ? 1 : 0;
+  }
+  if (n > 0 && odd == n && even == 0) return TextForm::kUtf16Le;
+  if (n > 0 && even == n && odd == 0) return TextForm::kUtf16Be;
+  return TextForm::kBinary;
+}
+
 std::size_t line_end_length(std::string_view text, std::size_t at) {
   if (!line_end_at(text, at)) return 0;
   return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;

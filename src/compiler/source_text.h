@@ -16,6 +16,19 @@
 
 namespace sb {
 
+// How a source was saved, as its bytes tell before any of it is read. A
+// source is Windows-1252 text; an editor may have saved it as UTF-8 with a
+// byte-order mark (EF BB BF) in front, or as UTF-16, whose every other byte
+// is NUL for the ASCII letters of a source; other NUL bytes make it no text.
+enum class TextForm {
+  kPlain,         // no mark and no NUL byte: read as Windows-1252
+  kUtf8WithMark,  // begins with the UTF-8 byte-order mark
+  kUtf16Le,       // a UTF-16 mark FF FE, or NUL after each of its first bytes
+  kUtf16Be,       // a UTF-16 mark FE FF, or NUL before each of its first bytes
+  kBinary,        // NUL bytes otherwise: not a text file
+};
+TextForm text_form(std::string_view text);
+
 // The length of the line end at `at`: 2 for CR LF, 1 for a lone CR or LF,
 // 0 when none stands there or `at` is past the text.
 std::size_t line_end_length(std::string_view text, std::size_t at);

@@ -21,8 +21,8 @@ namespace {
 constexpr int kComments = 2;
 
 struct TrainState {
-  RunningValue speed{&cella::velocita, "speed", stored_speed, true};
-  RunningValue adhesion{&cella::aderenza, "adhesion", stored_adhesion, false};
+  RunningValue speed{&cella::velocita, "speed", stored_speed, nullptr, true};
+  RunningValue adhesion{&cella::aderenza, "adhesion", stored_adhesion, adhesion_of_byte, false};
   Long station = 1;  // the item that the next station row fills
   std::optional<Long> last_station_row;
   std::optional<Long> last_time;  // the time of the last station row that has one
@@ -37,11 +37,28 @@ Long to_long(std::int64_t v) {
   return static_cast<Long>(v);
 }
 
+// The values a signal row stores in its cell's 16-bit and 8-bit fields,
+// each warned of when it does not fit.
+void check_signal_fields(ReaderState& st, const Long (&v)[11], const Field (&f)[11]) {
+  const auto combined = [&](int i, int j, const char* what) {
+    st.check_fits(f[i], what, std::int64_t{v[i]} * 10 + v[j], 16);
+  };
+  combined(2, 7, "s1 * 10 + d1");
+  combined(3, 8, "s2 * 10 + d2");
+  combined(4, 9, "s3 * 10 + d3");
+  st.check_fits(f[5], "rapp * 10 + sx * 3 + dx",
+                std::int64_t{v[5]} * 10 + std::int64_t{v[1]} * 3 + v[6], 16);
+  if (v[1] == 2 && (v[10] < 1 || v[10] > 100)) st.check_fits(f[10], f[10].text, v[10], 8);
+}
+
 RowOutcome read_signal(ReaderState& st) {
   Long v[11];
-  v[0] = st.reader->read_long();
-  const Field at = st.reader->last();
-  for (int i = 1; i < 11; ++i) v[i] = st.reader->read_long();
+  Field f[11];
+  for (int i = 0; i < 11; ++i) {
+    v[i] = st.reader->read_long();
+    f[i] = st.reader->last();
+  }
+  const Field& at = f[0];
   if (st.out_of_range(v[0], at)) return st.range_failure();
   const std::int64_t c = cell_of(Placement::kPoint, v[0]);
   // The approach cells already coded by another signal or a station.
@@ -54,8 +71,12 @@ RowOutcome read_signal(ReaderState& st) {
   const RowOutcome e = st.call_storer(at, v[0], [&] {
     memo_segnale(st.m, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]);
   });
-  if (e != RowOutcome::kContinue) return e;
+  if (e != RowOutcome::kContinue) {
+    st.explain_taken(kSignalCellTaken, c);
+    return e;
+  }
   st.placed(kSignal, c, v[0], at);
+  check_signal_fields(st, v, f);
   st.warn_beyond_line_end(v[0], at, "the signal");
   if (!covered.empty())
     st.warn(Warning::kApproachOverwritten, at,
@@ -63,17 +84,50 @@ RowOutcome read_signal(ReaderState& st) {
   return e;
 }
 
+// The cell a refused slowdown found taken: the warning point, start or end,
+// or the first of the four cells before the warning point that is taken or
+// missing.
+std::int64_t slowdown_cell_taken(const RouteModel& m, Long code, Long x, Long l) {
+  if (code == kWarningCellTaken) return cell_of(Placement::kWarningPoint, x);
+  if (code == kStartCellTaken) return cell_of(Placement::kPoint, x);
+  if (code == kEndCellTaken) return cell_of(Placement::kPoint, low32(std::int64_t{x} + l));
+  const std::int64_t first = cell_of(Placement::kBeforeWarning, x);
+  for (std::int64_t c = first; c > first - 4; --c)
+    if (!m.cell_exists(c) || !cella_libera(m.percorso[static_cast<std::size_t>(c)])) return c;
+  return first;
+}
+
 RowOutcome read_slowdown(ReaderState& st) {
   Long v[6];
-  v[0] = st.reader->read_long();
-  const Field at = st.reader->last();
-  for (int i = 1; i < 6; ++i) v[i] = st.reader->read_long();
+  Field f[6];
+  for (int i = 0; i < 6; ++i) {
+    v[i] = st.reader->read_long();
+    f[i] = st.reader->last();
+  }
+  const Field& at = f[0];
   if (st.out_of_range(v[0], at)) return st.range_failure();
   const RowOutcome e = st.call_storer(
       at, v[0], [&] { memo_rallentamento(st.m, v[0], v[1], v[2], v[3], v[4], v[5]); });
-  if (e != RowOutcome::kContinue) return e;
-  st.placed(kSlowdownStart, cell_of(Placement::kPoint, v[0]), v[0], at);
-  st.placed(kSlowdownEnd, cell_of(Placement::kPoint, low32(std::int64_t{v[0]} + v[2])), v[0], at);
+  const Long code = st.report.codes.empty() ? 0 : st.report.codes.back().code;
+  if (e != RowOutcome::kContinue) {
+    if (code >= kWarningCellTaken && code <= kBeforeWarningTaken)
+      st.explain_taken(code, slowdown_cell_taken(st.m, code, v[0], v[2]));
+    return e;
+  }
+  const std::int64_t start = cell_of(Placement::kPoint, v[0]);
+  const std::int64_t end = cell_of(Placement::kPoint, low32(std::int64_t{v[0]} + v[2]));
+  st.placed(kSlowdownStart, start, v[0], at);
+  st.placed(kSlowdownEnd, end, v[0], at);
+  st.slowdowns.push_back({start, end, v[0], v[1], st.place_of(at), st.place_of(f[1])});
+  st.check_fits(f[1], f[1].text, v[1], 16);
+  st.check_fits(f[3], f[3].text, v[3], 16);
+  if (v[5] != 0) st.check_fits(f[5], f[5].text, v[5], 16);
+  if (v[2] > 0 && v[2] < kCellLength) {
+    st.warn(Warning::kShortSlowdown, f[2],
+            "a slowdown " + f[2].text + " m long ends in the cell where it starts or the next: " +
+                "the length is in metres; for " + f[2].text + " km write " +
+                std::to_string(std::int64_t{v[2]} * 1000));
+  }
   st.warn_beyond_line_end(v[0], at, "the slowdown");
   return e;
 }
@@ -83,15 +137,21 @@ RowOutcome read_abbattimento(ReaderState& st) {
   const Long p = st.reader->read_long();
   const Field at = st.reader->last();
   const Long v = st.reader->read_long();
+  const Field value = st.reader->last();
   if (st.out_of_range(p, at)) return st.range_failure();
   // Without the + 1 of the point elements.
   const std::int64_t c = cell_of(Placement::kCellStart, p);
   if (c < 0) return st.fail(kBeforeRouteStart, at, p);
   cella& cell = m.percorso[static_cast<std::size_t>(c)];
-  if (!cella_libera(cell)) return st.fail(kAbbattimentoCellTaken, at, p);
+  if (!cella_libera(cell)) {
+    const RowOutcome e = st.fail(kAbbattimentoCellTaken, at, p);
+    st.explain_taken(kAbbattimentoCellTaken, c);
+    return e;
+  }
   if (v > 0) {
     cell.genere = kMark;
     cell.dato1 = low16(v);
+    st.check_fits(value, value.text, v, 16);
   } else {
     cell.genere = kMarkWithoutValue;
   }
@@ -200,14 +260,18 @@ RowOutcome read_station(ReaderState& st, TrainState& t) {
   o.parametro5 = in.read_integer();
   o.marca2 = in.read_byte();
   const Long hours = in.read_long();
+  // The time's three fields, which its warnings mark.
+  Field time = in.last();
   const Long minutes = in.read_long();
   const Long seconds = in.read_long();
-  o.testo = in.read_text().text;
+  time.end_column = in.last().line == time.line ? in.last().end_column : time.end_column;
+  const Field name = in.read_text();
+  o.testo = name.text;
   // (h x 60 + m) x 60 + s, each step in 32 bits.
   const Long hm = to_long(std::int64_t{to_long(std::int64_t{hours} * 60)} + minutes);
   o.valore_d = to_long(std::int64_t{to_long(std::int64_t{hm} * 60)} + seconds);
-  st.check_text(o.testo, at);
-  time_station(st, t, o, P, at);
+  st.check_text(name);
+  time_station(st, t, o, P, time);
 
   station_area(o, P, L, k);
   if (const RowOutcome e = mark_station(st, o, k, P, at); e != RowOutcome::kContinue) return e;
@@ -269,25 +333,17 @@ void read_train_source(ReaderState& st) {
   FieldReader& in = *st.reader;
   TrainState t;
 
-  // Everything before "[generale]" is ignored; a source without it gives nothing.
-  bool found = false;
-  std::optional<Field> before;  // the first row before it, told of when there is a [generale]
-  while (!in.at_end()) {
-    const Field f = in.read_text();
-    if (contains(f.text, keywords::kGenerale)) {
-      found = true;
-      break;
-    }
-    if (!before && std::any_of(f.text.begin(), f.text.end(), ::isalpha)) before = f;
-  }
-  if (!found) {
-    st.warn(Warning::kNoGenerale, Field{"", 1, 1, 0},
-            "the train source has no [generale] header, so nothing of it is read: begin it "
-            "with [generale]");
-  } else if (before) {
-    st.warn(Warning::kRowBeforeGenerale, *before,
-            "`" + before->text +
-                "` stands before the [generale] header, and everything before it is ignored");
+  if (st.refuse_unreadable()) return;
+  // Everything before "[generale]" is ignored; a source without it gives no
+  // train, which no author means.
+  bool empty = true;
+  if (!st.find_generale(&empty)) {
+    st.fail(kTrainNoGenerale, Field{"", 1, 1, 0, 1});
+    st.report.codes.back().message =
+        empty ? "the train source is empty: it needs a [generale] header and the train's rows"
+              : "the train source has no [generale] header, so nothing of it can be read: "
+                "begin it with [generale]";
+    return;
   }
   while (!in.at_end()) {
     if (!st.next_keyword(kComments, true)) break;
@@ -303,6 +359,7 @@ void read_train_source(ReaderState& st) {
   complete_running_value(st, t.adhesion);
   st.check_boards();
   st.check_timetable();
+  st.check_slowdowns();
 
   // The kilometric progressives, as reordered, must start and end on a cell.
   for (int i = 81; i <= 83; ++i) {

@@ -9,7 +9,7 @@ namespace {
 
 using W = Warning;
 
-constexpr std::array<WarningInfo, 18> kWarnings = {{
+constexpr std::array<WarningInfo, 22> kWarnings = {{
     {W::kUnknownKeyword, "unknown-keyword",
      "a row whose keyword the reader does not know is passed over", "pendnza,  1100,   7"},
     {W::kKeywordCase, "keyword-case",
@@ -22,8 +22,6 @@ constexpr std::array<WarningInfo, 18> kWarnings = {{
      "a row before the [generale] header, which the reader ignores", "lunghezza percorso, 9000"},
     {W::kUnknownSection, "unknown-section", "a section header that neither source uses",
      "[stazione]"},
-    {W::kNoGenerale, "no-generale",
-     "a train source without a [generale] header, of which nothing is read", "velocita,  0,  30"},
     {W::kKeywordInHeader, "keyword-in-header",
      "a section header that holds a keyword, and so is read as a row", "[velocita]"},
     {W::kRowContinues, "row-continues",
@@ -48,7 +46,9 @@ constexpr std::array<WarningInfo, 18> kWarnings = {{
      "a gradient, speed, adhesion or station row before the row above it",
      "velocita,  800,  95  after  velocita,  1200,  60"},
     {W::kValueTruncated, "value-truncated",
-     "a number that does not fit its 16- or 8-bit field and is stored cut to it", "sabbia,  70000"},
+     "a number that does not fit its field and is stored cut to it; the message names the value "
+     "stored",
+     "pendenza,  20000,  -200"},
     {W::kApproachOverwritten, "approach-overwritten",
      "approach codes of a signal or a station that overwrite those of another element",
      "segnale,  3250, ...  next to  segnale,  3200, ..."},
@@ -58,6 +58,22 @@ constexpr std::array<WarningInfo, 18> kWarnings = {{
     {W::kTimetableFasterThanLimits, "timetable-faster-than-limits",
      "a stretch between two timed stations given less time than the speed limits need",
      "2 minutes for 2 km at 30 and 120 km/h"},
+    {W::kByteOrderMark, "byte-order-mark",
+     "a source that begins with a UTF-8 byte-order mark, and so was saved as UTF-8",
+     "a source saved as \"UTF-8 with BOM\""},
+    {W::kLengthInKilometres, "length-in-kilometres",
+     "a line length below 1000 m with rows beyond it: kilometres written for metres",
+     "lunghezza percorso,  32"},
+    {W::kTextWithComma, "text-with-comma",
+     "a text with a comma that is not in double quotes, and so ends at the comma",
+     "cartello_indicatore,  6600,  (Galleria, MONTEFOSCO)"},
+    {W::kSlowdownSpeed, "slowdown-speed",
+     "a slowdown faster than every speed limit along it, which slows nothing",
+     "rallentamento,  20000,  130,  500, ...  where the limit is 100"},
+    {W::kShortSlowdown, "short-slowdown",
+     "a slowdown shorter than a cell (50 m), which ends in the cell where it starts or the "
+     "next",
+     "rallentamento,  20000,  60,  4, ..."},
 }};
 
 static_assert(

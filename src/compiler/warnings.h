@@ -17,7 +17,6 @@ enum class Warning : std::uint8_t {
   kWrongSection,
   kRowBeforeGenerale,
   kUnknownSection,
-  kNoGenerale,
   kKeywordInHeader,
   kRowContinues,
   kNotWindows1252,
@@ -30,6 +29,11 @@ enum class Warning : std::uint8_t {
   kApproachOverwritten,
   kStationEndOverwrites,
   kTimetableFasterThanLimits,
+  kByteOrderMark,
+  kLengthInKilometres,
+  kTextWithComma,
+  kSlowdownSpeed,
+  kShortSlowdown,
 };
 
 struct WarningInfo {

@@ -7,6 +7,7 @@
 #include "compiler/cell_kinds.h"
 #include "compiler/error_codes.h"
 #include "compiler/input_limits.h"
+#include "support/text_encoding.h"
 
 namespace sb {
 
@@ -62,6 +63,24 @@ const PlacedElement* element_in_cell_one(const std::vector<PlacedElement>& eleme
   for (const PlacedElement& e : elements)
     if (e.cell == 1) chosen = &e;
   return chosen;
+}
+
+// A code of the pass at the row of the element it is about: "no room for a
+// mark before a slowdown, for the slowdown at 22000 m (its start in cell
+// 441)"; a code inside a slowdown also names the cell that had no room.
+std::string pass_message(const PassCode& e, const PlacedElement& el) {
+  const std::string cell = std::to_string(cell_of(Placement::kCellStart, e.position));
+  const std::string row = " at " + std::to_string(el.position) + " m";
+  std::string text = error_message(e.code);
+  if (e.code == kNoRoomBeforeSignal) {
+    text += ", for the " + std::string(cell_kind(kSignal)->name) + row + " (cell " + cell + ")";
+  } else if (e.code == kNoRoomBeforeSlowdown) {
+    text += ", for the slowdown" + row + " (its start in cell " + cell + ")";
+  } else {
+    text +=
+        ", at " + std::to_string(e.position) + " m (cell " + cell + "), after the slowdown" + row;
+  }
+  return text;
 }
 
 Diagnostic fatal_diagnostic(const CompileReport& report, Long code, const std::string& line_file,
@@ -128,7 +147,13 @@ std::vector<Diagnostic> collect_diagnostics(const RouteModel& m, const CompileRe
     const PlacedElement* el =
         element_for_cell(r.elements, e.code == kNoRoomBeforeSignal ? kSignal : kSlowdownStart, c);
     d.file = train_file;
-    if (el != nullptr) place_at(&d, el->place);
+    if (el != nullptr) {
+      // The row's own position, as it wrote it, and the cell the pass found.
+      place_at(&d, el->place);
+      d.position = el->position;
+      d.message = pass_message(e, *el);
+      with_hint(&d.message, e.code);
+    }
     out.push_back(d);
   }
 
@@ -197,6 +222,73 @@ std::string format_diagnostic(const Diagnostic& d, std::string_view source) {
   return format_diagnostic(d, SourceLines(source));
 }
 
+namespace {
+
+// The widest stretch of a source line shown under a diagnostic, in
+// characters; a longer line is shown around the field, cut at both ends.
+constexpr std::size_t kShownLine = 120;
+constexpr std::size_t kShownBeforeField = 40;
+constexpr std::string_view kCut = "...";
+
+// One byte of a source or message as the terminal shows it: Windows-1252
+// as UTF-8, and a control character (binary junk, the five bytes that
+// Windows-1252 leaves unassigned) as '?', so that nothing is sent to the
+// terminal that it would obey instead of show.
+void append_shown(std::string& out, char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  const char32_t c = cp1252_code_point(b);
+  if (byte == '\t') {
+    out += '\t';
+  } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+    out += '?';
+  } else {
+    append_utf8(out, c);
+  }
+}
+
+// A message, each quoted `piece` of it longer than kShownQuote characters
+// (a field of junk, a line without commas) cut to its start and "...".
+constexpr std::size_t kShownQuote = 60;
+void append_message(std::string& text, std::string_view message) {
+  std::size_t from = 0;
+  while (from < message.size()) {
+    const std::size_t open = message.find('`', from);
+    const std::size_t close = open == std::string_view::npos ? open : message.find('`', open + 1);
+    const std::size_t plain_end = close == std::string_view::npos ? message.size() : open + 1;
+    for (std::size_t i = from; i < plain_end; ++i) append_shown(text, message[i]);
+    if (close == std::string_view::npos) return;
+    const std::string_view quote = message.substr(open + 1, close - open - 1);
+    const bool cut = quote.size() > kShownQuote;
+    for (const char c : cut ? quote.substr(0, kShownQuote - kCut.size()) : quote)
+      append_shown(text, c);
+    if (cut) text += kCut;
+    text += '`';
+    from = close + 1;
+  }
+}
+
+// The source line of a diagnostic and the caret under its column (0: none).
+void append_quoted_line(std::string& text, std::string_view line, int column) {
+  const std::size_t at = column > 0 ? static_cast<std::size_t>(column - 1) : 0;
+  std::size_t from = 0;
+  std::size_t to = line.size();
+  if (line.size() > kShownLine) {
+    from = std::min(at > kShownBeforeField ? at - kShownBeforeField : 0, line.size());
+    to = std::min(line.size(), from + kShownLine);
+  }
+  std::string shown = from > 0 ? std::string(kCut) : std::string();
+  for (std::size_t i = from; i < to; ++i) append_shown(shown, line[i]);
+  if (to < line.size()) shown += kCut;
+  text += shown + "\n";
+  if (column <= 0) return;
+  // The caret counts one place per character (tabs kept so that it lines up).
+  std::string caret(from > 0 ? kCut.size() : 0, ' ');
+  for (std::size_t i = from; i < at && i < to; ++i) caret += line[i] == '\t' ? '\t' : ' ';
+  text += caret + "^\n";
+}
+
+}  // namespace
+
 std::string format_diagnostic(const Diagnostic& d, const SourceLines& source) {
   // Appended piece by piece: GCC 12 warns wrongly about `"x" + std::to_string(n)`.
   std::string text = d.file;
@@ -215,7 +307,7 @@ std::string format_diagnostic(const Diagnostic& d, const SourceLines& source) {
   } else {
     text += d.is_error ? ": error: " : ": warning: ";
   }
-  text += d.message;
+  append_message(text, d.message);
   if (d.warning) {
     text += d.is_error ? " [-Werror=" : " [-W";
     text += warning_info(*d.warning).name;
@@ -223,16 +315,7 @@ std::string format_diagnostic(const Diagnostic& d, const SourceLines& source) {
   }
   text += '\n';
   if (d.line <= 0 || d.line > source.count()) return text;
-
-  // The source line, then a caret under the field (tabs kept so that it lines up).
-  const std::string_view line = source.line(d.line);
-  text += std::string(line) + "\n";
-  if (d.column > 0) {
-    std::string caret;
-    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(d.column) && i < line.size(); ++i)
-      caret += line[i] == '\t' ? '\t' : ' ';
-    text += caret + "^\n";
-  }
+  append_quoted_line(text, source.line(d.line), d.column);
   return text;
 }
 

@@ -72,7 +72,11 @@ class SourceLines {
 
 // "FILE:LINE:COLUMN: error CODE: MESSAGE", "FILE:LINE:COLUMN: warning: MESSAGE
 // [-Wname]", then the source line and a caret under the field when the
-// diagnostic has a place in `source`.
+// diagnostic has a place in `source`. For the terminal: the message and the
+// line, Windows-1252 in the sources, are given in UTF-8 with control
+// characters shown as '?', and a line longer than 120 characters is cut
+// to the 120 around the field, "..." marking each cut, as is a `quoted`
+// piece of the message longer than 60. The file name is given as it is.
 std::string format_diagnostic(const Diagnostic& d, const SourceLines& source);
 std::string format_diagnostic(const Diagnostic& d, std::string_view source);
 

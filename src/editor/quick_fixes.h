@@ -1,5 +1,6 @@
 // Quick fixes: the keyword meant, for a misspelt keyword and for a
-// [generale] keyword written in capitals.
+// [generale] keyword written in capitals; a text cut at a comma put in
+// double quotes; kilometres written for metres made metres.
 #pragma once
 
 #include <optional>
@@ -24,10 +25,16 @@ struct QuickFix {
   TextEdit edit;
 };
 
+// Whether a warning may have a fix.
+bool has_quick_fix(Warning w);
+
 // The fix of each warning, in the order given: for kUnknownKeyword and
 // kKeywordCase, the keyword nearest to the field's text among those read
-// there (in [generale] for kKeywordCase). None for another warning, a place
-// with no field, or a word that no keyword is near.
+// there (in [generale] for kKeywordCase); for kTextWithComma, the text from
+// its field to the end of its line in double quotes (none when it holds a
+// quote); for kLengthInKilometres and kShortSlowdown, the number times 1000.
+// None for another warning, a place with no field, or a word that no
+// keyword is near.
 std::vector<std::optional<QuickFix>> quick_fixes(std::string_view text, Source source,
                                                  const std::vector<WarningAt>& warnings);
 

@@ -423,7 +423,7 @@ json LspServer::code_actions(const json& params) const {
   for (const json& diagnostic : diagnostics) {
     if (!diagnostic.contains("code") || !diagnostic["code"].is_string()) continue;
     const std::optional<Warning> w = warning_by_name(diagnostic["code"].get<std::string>());
-    if (w != Warning::kUnknownKeyword && w != Warning::kKeywordCase) continue;
+    if (!w || !has_quick_fix(*w)) continue;
     // Some clients send the diagnostic back without its range: the range of
     // the request is then where it stands.
     const json& start =

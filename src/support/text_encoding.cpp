@@ -97,4 +97,20 @@ std::string cp1252_from_utf8(std::string_view text, std::vector<std::size_t>* un
   return s;
 }
 
+bool is_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t length = b < 0x80                ? 1
+                               : b >= 0xF0 && b < 0xF5 ? 4
+                               : b >= 0xE0 && b < 0xF0 ? 3
+                               : b >= 0xC2 && b < 0xE0 ? 2
+                                                       : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0u) != 0x80u) return false;
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace sb

@@ -28,4 +28,8 @@ std::string utf8_from_cp1252(std::string_view text);
 // each such '?' run in the result.
 std::string cp1252_from_utf8(std::string_view text, std::vector<std::size_t>* unmapped = nullptr);
 
+// Whether a text is well-formed UTF-8 (ASCII is): each lead byte followed by
+// as many continuation bytes as it announces.
+bool is_utf8(std::string_view text);
+
 }  // namespace sb

@@ -73,7 +73,8 @@ TEST(CompileCommand, ARecordedCodeIsShownAtItsFieldAndNothingIsWritten) {
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   EXPECT_EQ(c.err.str(),
             "/src/PROVA_linea.txt:5:23: error 6: sign on a cell that is already taken, at 27750 m "
-            "(cell 556); move the sign to a cell of its own\n"
+            "(cell 556): cell 556 holds a sign, put there by the row at line 4; move the sign to a "
+            "cell of its own\n"
             "cartello_indicatore,  27750,   (P.L.      )(AUTOMATICO)\n"
             "                      ^\n"
             "1 error, no warning\n"
@@ -114,8 +115,9 @@ TEST(CompileCommand, EveryCodeOfThePassIsReported) {
   EXPECT_EQ(c.status, exit_status::kScenarioErrors);
   const std::string err = c.err.str();
   const std::string expected =
-      "/src/PROVA_12-.txt:12:16: error 12: no room for a mark before a slowdown, at 5050 m (cell "
-      "101); clear one cell in each of the stretches 250 to 350, 550 to 650 and 900 to 1000 m "
+      "/src/PROVA_12-.txt:12:16: error 12: no room for a mark before a slowdown, for the slowdown "
+      "at 5000 m (its start in cell 101); clear one cell in each of the stretches 250 to 350, 550 "
+      "to 650 and 900 to 1000 m "
       "before the slowdown\n";
   std::size_t times = 0;
   for (auto i = err.find(expected); i != std::string::npos; i = err.find(expected, i + 1)) ++times;

@@ -444,7 +444,8 @@ TEST(RobustnessMalformedInput, EveryShapeEndsInADefinedCode) {
       {"line source of blanks only", "  \t   \t ", train_text(""), kNoGenerale, {}},
       {"a lone CR", "\r", train_text(""), kNoGenerale, {}},
       {"a lone LF", "\n", train_text(""), kNoGenerale, {}},
-      {"binary garbage", "\xff\xfe\0\0\x01\x80[gen\0erale]\xff"s, train_text(""), kNoGenerale, {}},
+      // A UTF-16 mark, NUL bytes: no Windows-1252 text, said as such.
+      {"binary garbage", "\xff\xfe\0\0\x01\x80[gen\0erale]\xff"s, train_text(""), kNotText, {}},
       {"no line ends at all", "[generale],lunghezza percorso,1000,[x],pendenza,0,5,pendenza,500,7",
        "[generale],velocita,0,30"s, kNoError,
        [](const ReaderRun& l) {
@@ -458,11 +459,13 @@ TEST(RobustnessMalformedInput, EveryShapeEndsInADefinedCode) {
        "[generale]\nlunghezza percorso, 10\0"
        "00\n[x]\n"s,
        train_text(""),
-       kReadFailure,
+       kNotText,
        {}},
-      {"bytes 0xFF and NUL in a sign text", head + "cartello_indicatore, 500, \xff\0\xfe\n"s,
-       train_text(""), kNoError,
-       [](const ReaderRun& l) { EXPECT_EQ(l.m->oggetti[80].testo, "\xff\0\xfe"s); }},
+      {"bytes 0xFF and NUL in a sign text",
+       head + "cartello_indicatore, 500, \xff\0\xfe\n"s,
+       train_text(""),
+       kNotText,
+       {}},
       {"text in a numeric field",
        head + "pendenza, 100, dieci\n",
        train_text(""),
@@ -494,9 +497,10 @@ TEST(RobustnessMalformedInput, EveryShapeEndsInADefinedCode) {
          EXPECT_EQ(l.report.warnings[0].warning, Warning::kValueTruncated);
          EXPECT_EQ(l.report.warnings[1].warning, Warning::kBeyondLineEnd);
        }},
-      {"empty train source", head, ""s, kNoError, {}},
+      // A train source that gives no train is an error: no author means it.
+      {"empty train source", head, ""s, kTrainNoGenerale, {}},
       {"no train source", head, std::nullopt, kReadFailure, {}},
-      {"train source of binary garbage", head, "\xff\0\x80,,,\r\r\0"s, kNoError, {}},
+      {"train source of binary garbage", head, "\xff\0\x80,,,\r\r\0"s, kNotText, {}},
   };
   for (const auto& c : cases) {
     ReaderRun l;

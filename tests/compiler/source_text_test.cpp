@@ -110,5 +110,24 @@ TEST(SourceText, NumbersAlsoEndAtBlanksAndQuotesEndAtTheirLine) {
   EXPECT_EQ(trimmed_end("a  ", 0, 9), 1u);
 }
 
+TEST(SourceText, HowASourceWasSavedIsToldByItsFirstBytes) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    TextForm form;
+  } cases[] = {
+      {"", TextForm::kPlain},
+      {"[generale]\r\nCITT\xC0", TextForm::kPlain},
+      {"\xEF\xBB\xBF[generale]", TextForm::kUtf8WithMark},
+      {"\xFF\xFE[\0g\0"s, TextForm::kUtf16Le},
+      {"\xFE\xFF\0[\0g"s, TextForm::kUtf16Be},
+      {"[\0g\0e\0n\0"s, TextForm::kUtf16Le},
+      {"\0[\0g\0e\0n"s, TextForm::kUtf16Be},
+      {"[generale]\0\0\x01"s, TextForm::kBinary},
+      {"\0"s, TextForm::kBinary},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_form(c.text), c.form) << c.text;
+}
+
 }  // namespace
 }  // namespace sb

@@ -252,10 +252,12 @@ TEST(TrainReader, Abbattimento) {
   EXPECT_EQ(read_rows("", "abbattimento, -100, 5\n").code(), kBeforeRouteStart);
 }
 
+// A train source without [generale] gives no train: an error, not a silent
+// scenario without one.
 TEST(TrainReader, WithoutGeneraleNothingIsStored) {
   const ReaderRun l = read_sources(std::string(testing::kLineHead) + "[fine]\n",
                                    "velocita, 0, 100\nsabbia, 3\n[fine]\n");
-  EXPECT_EQ(l.code(), 0);
+  EXPECT_EQ(l.code(), kTrainNoGenerale);
   EXPECT_EQ(l.cell(0).velocita, 0);
   EXPECT_EQ(l.m->oggetti[86].parametro1, 0);
   EXPECT_FALSE(l.sources.train);

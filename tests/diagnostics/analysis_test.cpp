@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/error_codes.h"
 #include "compiler/warnings.h"
 #include "sources/file_names.h"
 #include "sources/line_source.h"
@@ -41,8 +42,9 @@ std::string describe(const std::vector<Diagnostic>& ds) {
 // One mistake an author makes, where it is reported, and how.
 struct Mistake {
   const char* what;
-  std::string line_rows;   // after kCleanLineHead
-  std::string train_rows;  // after kCleanTrainHead (or the whole train source when not starting with [)
+  std::string line_rows;  // after kCleanLineHead
+  std::string
+      train_rows;  // after kCleanTrainHead (or the whole train source when not starting with [)
   const char* file;
   int line, column;
   bool error;
@@ -65,9 +67,9 @@ const Mistake kMistakes[] = {
      "wrong-section", "line source"},
     {"unknown section", "[segnaletica]\r\n", "", kLine, 4, 1, false, 0, "unknown-section",
      "[segnaletica]"},
-    {"train source without [generale]", "", "[treno]\r\nvelocita, 0, 80\r\n", kTrain, 1, 1, false,
-     0, "no-generale", "nothing of it is read"},
-    {"UTF-8 text", "cartello_indicatore, 5000, (CITT\xC3\x80)\r\n", "", kLine, 4, 22, false, 0,
+    {"train source without [generale]", "", "[treno]\r\nvelocita, 0, 80\r\n", kTrain, 1, 1, true,
+     kTrainNoGenerale, nullptr, "nothing of it can be read"},
+    {"UTF-8 text", "cartello_indicatore, 5000, (CITT\xC3\x80)\r\n", "", kLine, 4, 28, false, 0,
      "not-windows-1252", "UTF-8"},
     {"element in the run-out", "cartello_indicatore, 41000, (A)\r\n", "", kLine, 4, 22, false, 0,
      "beyond-line-end", "in the run-out"},
@@ -78,11 +80,11 @@ const Mistake kMistakes[] = {
     {"times backwards", "",
      "stazione, 1000, 12, 300, 0,0,0, 0,0,0, 0,0,0, 0, 8,10,0, A\r\n"
      "stazione, 3000, 12, 300, 0,0,0, 0,0,0, 0,0,0, 0, 8, 5,0, B\r\n",
-     kTrain, 4, 11, false, 0, "time-backwards", "before A"},
+     kTrain, 4, 50, false, 0, "time-backwards", "before A"},
     {"timetable faster than the speed limits", "",
      "stazione, 1000, 12, 300, 0,0,0, 0,0,0, 0,0,0, 0, 8,10,0, A\r\n"
      "stazione, 3000, 12, 300, 0,0,0, 0,0,0, 0,0,0, 0, 8,11,0, B\r\n",
-     kTrain, 4, 11, false, 0, "timetable-faster-than-limits",
+     kTrain, 4, 50, false, 0, "timetable-faster-than-limits",
      "gives 1 min 0 s from A (1+000, 08:10:00) to B (3+000, 08:11:00), but the speed limits need "
      "at least 1 min 30 s"},
     {"a number missing", "",
@@ -96,6 +98,25 @@ const Mistake kMistakes[] = {
      kTrain, 4, 1, true, 25, nullptr, "the header `[velocita]` holds a keyword"},
     {"a text left out", "cartello_indicatore, 5000\r\ncartello_indicatore, 6000, (B)\r\n", "",
      kLine, 4, 1, false, 0, "row-continues", "the next line's `cartello_indicatore`"},
+    {"a signal on a station's end mark", "",
+     "stazione, 6550, 12, 300, 0,0,0, 0,0,0, 0,0,0, 0, 7,35,0, PIANO\r\n"
+     "segnale, 6600, 2, 2, 3, 1, 1, 2, 2, 1, 1, 0\r\n",
+     kTrain, 4, 10, true, 16, nullptr,
+     "at 6600 m (cell 133): cell 133 holds a station end mark, put there by the row at line 3"},
+    {"a slowdown's approach cells on a sign", "cartello_indicatore, 6600, (A)\r\n",
+     "rallentamento, 7850, 60, 500, 0, 1, 0\r\n", kTrain, 3, 16, true, 20, nullptr,
+     "cell 133 holds a sign, put there by the row at line 4 of the line source"},
+    {"a gradient that wraps", "pendenza, 20000, -200\r\n", "", kLine, 4, 18, false, 0,
+     "value-truncated", "the gradient -200 does not fit its byte and is stored as 56"},
+    {"a signal value beyond 16 bits", "", "segnale, 3200, 2, 4000, 3, 1, 1, 2, 2, 1, 1, 0\r\n",
+     kTrain, 3, 19, false, 0, "value-truncated",
+     "s1 * 10 + d1 = 40002 does not fit its 16-bit field"},
+    {"a sign text with a comma", "cartello_indicatore, 6600, (Galleria, MONTEFOSCO)\r\n", "", kLine,
+     4, 28, false, 0, "text-with-comma", "double quotes, \"(Galleria, MONTEFOSCO)\""},
+    {"a slowdown faster than the limit", "", "rallentamento, 20000, 130, 500, 0, 1, 0\r\n", kTrain,
+     3, 23, false, 0, "slowdown-speed", "130 km/h, faster than the speed limit along it"},
+    {"a slowdown 4 m long", "", "rallentamento, 20000, 60, 4, 0, 1, 0\r\n", kTrain, 3, 27, false, 0,
+     "short-slowdown", "for 4 km write 4000"},
     {"a sign in the reserved cell", "cartello_indicatore, 0, (A)\r\n", "", kLine, 4, 22, true, 1250,
      nullptr, "a sign at 0 m falls into cell 1, which the compiler reserves"},
 };
@@ -187,6 +208,27 @@ TEST(Analysis, CompileReportsTheSameList) {
   EXPECT_EQ(rules.diagnostics.size(), 3u) << describe(rules.diagnostics);
   // The model of the rules stopped at the first code.
   EXPECT_EQ(rules.model->codice_errore, 6);
+}
+
+// An identity taken from a file name in UTF-8 is stored in Windows-1252, as
+// every text of a scenario; one with a letter Windows-1252 lacks is kept as
+// it is, and warned of.
+TEST(Analysis, AnIdentityInUtf8IsStoredInWindows1252) {
+  const std::string line = kCleanLineHead + "[fine]\r\n";
+  const std::string train = kCleanTrainHead + "[fine]\r\n";
+  const ScenarioSources valdoria{"VALD\xC3\x92RIA", "1", kLine, kTrain, &line, &train};
+  const Analysis a = analyse(valdoria, TrackPlanOutput::kWrite, {});
+  EXPECT_EQ(a.model->oggetti[85].testo, "VALD\xD2RIA");
+  EXPECT_EQ(describe(a.diagnostics), "");
+  // Already Windows-1252 (a name on Windows): kept.
+  const ScenarioSources windows{"VALD\xD2RIA", "1", kLine, kTrain, &line, &train};
+  EXPECT_EQ(analyse(windows, TrackPlanOutput::kWrite, {}).model->oggetti[85].testo, "VALD\xD2RIA");
+  const ScenarioSources lodz{"\xC5\x81ODZ", "1", kLine, kTrain, &line, &train};
+  const Analysis b = analyse(lodz, TrackPlanOutput::kWrite, {});
+  EXPECT_EQ(b.model->oggetti[85].testo, "\xC5\x81ODZ");
+  ASSERT_EQ(b.diagnostics.size(), 1u) << describe(b.diagnostics);
+  EXPECT_EQ(b.diagnostics[0].warning, Warning::kNotWindows1252);
+  EXPECT_EQ(b.diagnostics[0].file, kLine);
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ int main() {
                  "unknown keyword \"pend\xE8nza\" (\x80 \x93quoted\x94)"),
       diagnostic(true, 0, Warning::kValueTruncated, "work/VALLEVERDE_2041-.txt", 12, 9,
                  std::string(sb::warning_info(Warning::kValueTruncated).summary)),
-      diagnostic(false, 0, Warning::kNoGenerale, "a:b [x].txt", 0, 0,
-                 std::string(sb::warning_info(Warning::kNoGenerale).summary)),
+      diagnostic(false, 0, Warning::kByteOrderMark, "a:b [x].txt", 0, 0,
+                 std::string(sb::warning_info(Warning::kByteOrderMark).summary)),
   };
   std::cout << sb::diagnostics_sarif(diagnostics, SCENARIO_BUILDER_VERSION);
   return std::cout ? 0 : 1;

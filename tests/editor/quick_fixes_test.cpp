@@ -44,5 +44,26 @@ TEST(QuickFixes, WriteTheKeywordMeantOverItsField) {
   }
 }
 
+// A text cut at its comma is put in double quotes, to the end of its line;
+// kilometres written for metres become metres.
+TEST(QuickFixes, QuoteATextAndWriteMetres) {
+  const std::string text =
+      "[generale]\r\nlunghezza percorso, 32\r\n[cartelli]\r\n"
+      "cartello_indicatore, 6600, (Galleria, MONTEFOSCO)  \r\n"
+      "cartello_indicatore, 7600, (A, \"B\")\r\n";
+  const std::vector<std::optional<QuickFix>> fixes =
+      quick_fixes(text, Source::kLine,
+                  {{Warning::kTextWithComma, {3, 27}},
+                   {Warning::kLengthInKilometres, {1, 20}},
+                   {Warning::kTextWithComma, {4, 27}}});
+  ASSERT_EQ(fixes.size(), 3u);
+  ASSERT_TRUE(fixes[0].has_value());
+  EXPECT_EQ(fixes[0]->edit, (TextEdit{line_range(3, 27, 49), "\"(Galleria, MONTEFOSCO)\""}));
+  ASSERT_TRUE(fixes[1].has_value());
+  EXPECT_EQ(fixes[1]->title, "Write 32000 (metres)");
+  EXPECT_EQ(fixes[1]->edit, (TextEdit{line_range(1, 20, 22), "32000"}));
+  EXPECT_FALSE(fixes[2].has_value()) << "a text that holds a quote cannot simply be quoted";
+}
+
 }  // namespace
 }  // namespace sb

@@ -47,5 +47,15 @@ TEST(TextEncoding, AnEditorBufferKeepsItsUtf16Columns) {
   EXPECT_TRUE(unmapped.empty());
 }
 
+TEST(TextEncoding, Utf8IsToldFromWindows1252) {
+  EXPECT_TRUE(is_utf8(""));
+  EXPECT_TRUE(is_utf8("VALDORIA"));
+  EXPECT_TRUE(is_utf8("VALD\xC3\x92RIA"));
+  EXPECT_TRUE(is_utf8("\xF0\x9F\x9A\x82"));
+  EXPECT_FALSE(is_utf8("VALD\xD2RIA"));
+  EXPECT_FALSE(is_utf8("\xC3"));
+  EXPECT_FALSE(is_utf8("\xC0\xAF"));
+}
+
 }  // namespace
 }  // namespace sb
