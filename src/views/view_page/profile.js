@@ -28,11 +28,11 @@ function drawProfile(state) {
     g.strokeRect(LEFT + 0.5, geo.lanesTop + 0.5, right - LEFT - 1, geo.lanesBottom - geo.lanesTop);
   }
   // What was drawn where, in CSS pixels, for a check in a headless browser:
-  // the frame of the graph, the gradient's greatest and least value shown
-  // and their y, and the markers drawn in each lane.
+  // the stretch, the frame of the graph, the gradient's greatest and least
+  // value shown and their y, and the markers drawn in each lane.
   const shown = scales.gShown;
   canvas.dataset.drawn = JSON.stringify({
-    graph: [geo.graphTop, geo.graphBottom], gradient: [shown.max, scales.yG(shown.max), shown.min, scales.yG(shown.min)],
+    km: document.documentElement.getAttribute('data-visible-km'), graph: [geo.graphTop, geo.graphBottom], gradient: [shown.max, scales.yG(shown.max), shown.min, scales.yG(shown.min)],
     axis: [scales.gMin, scales.gMax], marks: marks
   });
 }
