@@ -214,7 +214,7 @@ sys.exit(1 if r["problems"] or not r.get("done") else 0)
 PY
   done
 }
-pictures builtin-pictures "$work/builtin.html" 2-6 40-60
+pictures builtin-pictures "$work/builtin.html" 2-6 40-60 100-110
 pictures gen600-pictures "$work/gen600.html" 2-6 290-310
 
 # The rule of label placement: the viewer's labelSpace (axes.js) held to the
