@@ -3,9 +3,14 @@
 # of a generated 1000 km one, opens each in headless Chromium and checks that
 # it loads with no error (none recorded by the page, none in the browser's
 # console log), that it draws (each canvas of a screenshot holds a drawing)
-# and that it opens on the stretch its address's fragment names. Prints the
-# page sizes and the time each page took to be ready. Installs Debian's
-# chromium and python3 when missing.
+# and that it opens on the stretch its address's fragment names. On the
+# built-in page and a generated 600 km one it checks what was drawn
+# (ci/view_pictures.js): no two names of the plan overlap and no dot crosses
+# one, the plan fills its frame at the whole line, the gradient keeps clear
+# of the frame, and a lane draws a bounded number of markers; and it holds
+# the page's placing of labels to the table of cases the plot's is tested
+# against. Prints the page sizes and the time each page took to be ready.
+# Installs Debian's chromium and python3 when missing.
 #
 #   ci/view_check.sh PROGRAM WRITE_GENERATED_SOURCES
 #
@@ -40,8 +45,12 @@ fi
 "$generator" "$work/gen-src" 1000000 >/dev/null
 "$exe" compile "$work/gen-src/GEN1000_linea.txt" "$work/gen-src/GEN1000_9000-.txt" \
   -o "$work/gen1000" >/dev/null
+"$generator" "$work/gen600-src" 600000 >/dev/null
+"$exe" compile "$work/gen600-src/GEN600_linea.txt" "$work/gen600-src/GEN600_9000-.txt" \
+  -o "$work/gen600" >/dev/null
 "$exe" view "$work/builtin" -o "$work/builtin.html"
 "$exe" view "$work/gen1000" -o "$work/gen1000.html"
+"$exe" view "$work/gen600" -o "$work/gen600.html"
 # And one without its track plan, which must still load and draw its profile.
 mkdir "$work/noplan"
 cp "$work/builtin/BORGOLUCE_5127.dat" "$work/builtin/BORGOLUCE_5127.sim" "$work/noplan/"
@@ -170,6 +179,71 @@ for p in problems:
 print("interaction: " + json.dumps(r, ensure_ascii=False)[:400])
 sys.exit(1 if problems else 0)
 PY
+
+# What the pages drew, looked at by ci/view_pictures.js appended to a copy of
+# each page, opened on the whole line and on each stretch named.
+pictures() {  # pictures NAME PAGE STRETCH...
+  local name=$1 page=$2 fragment
+  shift 2
+  python3 - "$page" ci/view_pictures.js "$work/$name.html" <<'PY'
+import sys
+page = open(sys.argv[1], encoding="utf-8").read()
+driver = open(sys.argv[2], encoding="utf-8").read()
+at = page.rindex("</body>")
+open(sys.argv[3], "w", encoding="utf-8").write(page[:at] + "<script>" + driver + "</script>\n" + page[at:])
+PY
+  for fragment in "" "$@"; do
+    browse "$work/$name.log" "file://$work/$name.html${fragment:+#km=$fragment}" --dump-dom >"$work/$name.dom.html"
+    attribute "$work/$name.dom.html" data-pictures >"$work/$name.json"
+    python3 - "$work/$name.json" "$name" <<'PY' || fail "$name ${fragment:-whole line}: see above"
+import json, sys
+name = sys.argv[2]
+try:
+    r = json.load(open(sys.argv[1]))
+except ValueError:
+    print("%s: the driver wrote nothing" % name)
+    sys.exit(1)
+for v in r["views"]:
+    p, q = v["plan"], v["profile"]
+    print("%s, km %s: %s names and %s dots on the plan, %s px from the frame; gradient %s at %s px under the top; markers %s"
+          % (name, v["km"], p.get("names"), p.get("dots"), p.get("gaps"), q["gradient"][0], q["gradient"][1],
+             json.dumps(q["marks"], ensure_ascii=False)))
+for problem in r["problems"]:
+    print("%s: %s" % (name, problem))
+sys.exit(1 if r["problems"] or not r.get("done") else 0)
+PY
+  done
+}
+pictures builtin-pictures "$work/builtin.html" 2-6 40-60 100-110
+pictures gen600-pictures "$work/gen600.html" 2-6 290-310
+
+# The rule of label placement: the viewer's labelSpace (axes.js) held to the
+# table of cases that the plot's LabelSpace is tested against too.
+python3 - src/views/view_page/axes.js tests/data/label_placement_cases.json "$work/labels.html" <<'PY'
+import sys
+script = open(sys.argv[1], encoding="utf-8").read()
+cases = open(sys.argv[2], encoding="utf-8").read()
+runner = """
+const failed = [];
+const box = function (b) { return { x0: b[0], y0: b[1], x1: b[2], y1: b[3] }; };
+for (const c of CASES.cases) {
+  const space = labelSpace(box(c.frame));
+  c.steps.forEach(function (s, i) {
+    if (s.reserve) { space.reserve(box(s.reserve)); return; }
+    const taken = space.place(s.place.map(box));
+    if (taken !== s.expect) failed.push(c.what + ', step ' + (i + 1) + ': ' + taken + ', not ' + s.expect);
+  });
+}
+document.documentElement.setAttribute('data-cases',
+  failed.length ? failed.join('; ') : 'all ' + CASES.cases.length + ' cases');
+"""
+open(sys.argv[3], "w", encoding="utf-8").write("<!DOCTYPE html><html><body><script>\n" + script +
+    "\nconst CASES = " + cases + ";\n" + runner + "</script></body></html>\n")
+PY
+browse "$work/labels.log" "file://$work/labels.html" --dump-dom >"$work/labels.dom.html"
+cases=$(attribute "$work/labels.dom.html" data-cases)
+[[ "$cases" == "all "* ]] || fail "labels: the viewer's labelSpace differs from the table: $cases"
+echo "labels: the viewer's labelSpace places $cases of tests/data/label_placement_cases.json as the plot's does"
 
 echo "route file of 1000 km: $(stat -c %s "$work/gen1000/GEN1000_9000.dat") bytes;" \
   "its track plan: $(stat -c %s "$work/gen1000/GEN1000_linea.dat") bytes"

@@ -100,6 +100,7 @@ class Labels {
 
   // A mark, or a band such as a frame's edge, that no label may cover.
   void reserve(const Box& b) { space_.reserve(b); }
+  void reserve(const TurnedBox& b) { space_.reserve(b); }
   // The box a label would take at `spot`.
   static TurnedBox box_at(const Spot& spot, std::string_view content, const TextStyle& style);
 

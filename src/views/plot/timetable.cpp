@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <utility>
@@ -247,8 +248,94 @@ std::vector<Warning> draw_too_fast_runs(svg::Element& page, const TimeDistance& 
   return warnings;
 }
 
-// The stops, their dots reserved before any label, then the warnings, then
-// the stops' names and times.
+// The stretches of the straight scheduled line from `a` to `b` that run
+// ahead of the fastest run from `a` (the line earlier than the run at the
+// same metre), each as its two ends on the scheduled line. A timetable that
+// gives a stretch time enough may still do so: the straight line keeps one
+// speed, while the limits may hold the train back early in the stretch.
+std::vector<std::pair<TimePoint, TimePoint>> ahead_of_fastest(const TimetableStop& a,
+                                                              const TimetableStop& b,
+                                                              const std::vector<TimePoint>& run) {
+  std::vector<std::pair<TimePoint, TimePoint>> ahead;
+  if (!(b.metre > a.metre)) return ahead;
+  const auto scheduled = [&](double m) {
+    return a.seconds + (m - a.metre) / (b.metre - a.metre) * (b.seconds - a.seconds);
+  };
+  const auto on_line = [&](double m) { return TimePoint{m, scheduled(m)}; };
+  constexpr double kSlack = 1e-6;  // seconds: a line that only meets the run is not ahead
+  bool is_ahead = false;           // at the end of the segment before
+  double start = 0;                // where the line began to run ahead
+  for (std::size_t i = 1; i < run.size(); ++i) {
+    const TimePoint p = run[i - 1], q = run[i];
+    if (!(q.metre > p.metre)) continue;
+    const double dp = scheduled(p.metre) - p.seconds, dq = scheduled(q.metre) - q.seconds;
+    // Where the two lines cross within the segment (they do when one end
+    // is ahead and the other not).
+    const auto cross = [&] { return p.metre + dp / (dp - dq) * (q.metre - p.metre); };
+    if (!is_ahead && dq < -kSlack) {
+      start = dp < -kSlack ? p.metre : cross();
+      is_ahead = true;
+    } else if (is_ahead && dq >= -kSlack) {
+      const double end = cross();
+      if (end > start) ahead.emplace_back(on_line(start), on_line(end));
+      is_ahead = false;
+    }
+  }
+  if (is_ahead && run.back().metre > start) {
+    ahead.emplace_back(on_line(start), on_line(run.back().metre));
+  }
+  return ahead;
+}
+
+// The scheduled run in red where its straight line runs ahead of the
+// fastest run, on the stretches given time enough (those that are not are
+// red from end to end).
+void draw_runs_ahead(svg::Element& page, const TimeDistance& t) {
+  for (const TimetableStretch& s : t.g.stretches) {
+    if (!s.fastest || s.too_fast()) continue;
+    const TimetableStop& a = t.g.stops[s.from];
+    const TimetableStop& b = t.g.stops[s.from + 1];
+    for (const auto& [from, to] : ahead_of_fastest(a, b, s.fastest_run)) {
+      std::string tooltip = readable_text(a.name);
+      tooltip += " \xE2\x86\x92 ";
+      tooltip += readable_text(b.name);
+      tooltip +=
+          ": at one speed from station to station the train would be ahead of the "
+          "fastest run the speed limits allow from ";
+      tooltip += stretch_text(from.metre, to.metre);
+      tooltip += " (the stretch is given ";
+      tooltip += duration_text(s.scheduled);
+      tooltip += ", and needs at least ";
+      tooltip += duration_text(*s.fastest);
+      tooltip += ')';
+      for (const auto& piece : clipped({from, to}, t.k.axis_start, t.k.axis_end)) {
+        if (piece.size() < 2) continue;
+        page.add(run_line(t, {piece.front(), piece.back()}, kTooFastColour, 3.5).title(tooltip));
+      }
+    }
+  }
+}
+
+// Keeps labels off the scheduled run: each of its segments, with room for
+// a label's halo on either side, is reserved.
+void reserve_scheduled_run(const TimeDistance& t) {
+  constexpr double kHalfWidth = 3;  // half the line's width and a halo
+  for (const auto& piece : t.scheduled) {
+    for (std::size_t j = 1; j < piece.size(); ++j) {
+      const double x0 = t.x(piece[j - 1].metre), y0 = t.y(piece[j - 1].seconds);
+      const double x1 = t.x(piece[j].metre), y1 = t.y(piece[j].seconds);
+      const double length = std::hypot(x1 - x0, y1 - y0);
+      if (!std::isfinite(length)) continue;
+      const double degrees = std::atan2(y1 - y0, x1 - x0) * 180 / std::numbers::pi;
+      t.k.labels.reserve(TurnedBox(
+          Box{x0 - kHalfWidth, y0 - kHalfWidth, x0 + length + kHalfWidth, y0 + kHalfWidth}, degrees,
+          Point{x0, y0}));
+    }
+  }
+}
+
+// The stops, their dots and the scheduled run reserved before any label,
+// then the warnings, then the stops' names and times.
 void draw_stops(svg::Element& page, const TimeDistance& t, const std::vector<Warning>& warnings) {
   const PlotContext& k = t.k;
   std::vector<const TimetableStop*> shown;
@@ -267,6 +354,7 @@ void draw_stops(svg::Element& page, const TimeDistance& t, const std::vector<War
         {t.x(s.metre) - 4.5, t.y(s.seconds) - 4.5, t.x(s.metre) + 4.5, t.y(s.seconds) + 4.5});
   }
   k.labels.keep_within(t.frame());
+  reserve_scheduled_run(t);
   for (const Warning& w : warnings) {
     k.labels.add(page, w.spots, w.text, {.size = 11, .fill = kTooFastColour, .bold = true},
                  LabelLook::kHalo, w.tooltip);
@@ -276,9 +364,13 @@ void draw_stops(svg::Element& page, const TimeDistance& t, const std::vector<War
     text += ' ';
     text += minutes_text(s->seconds);
     const double px = t.x(s->metre), py = t.y(s->seconds);
+    // Beside the dot, then a little farther from it, where the run passes
+    // too near.
     const std::array spots{
-        Spot{px - 7, py - 5, TextAnchor::kEnd}, Spot{px + 7, py + 13, TextAnchor::kStart},
-        Spot{px - 7, py + 13, TextAnchor::kEnd}, Spot{px + 7, py - 5, TextAnchor::kStart}};
+        Spot{px - 7, py - 5, TextAnchor::kEnd},  Spot{px + 7, py + 13, TextAnchor::kStart},
+        Spot{px - 7, py + 13, TextAnchor::kEnd}, Spot{px + 7, py - 5, TextAnchor::kStart},
+        Spot{px - 7, py - 11, TextAnchor::kEnd}, Spot{px + 7, py + 19, TextAnchor::kStart},
+        Spot{px - 7, py + 19, TextAnchor::kEnd}, Spot{px + 7, py - 11, TextAnchor::kStart}};
     k.labels.add(page, spots, text, {.size = 11, .fill = "#222"}, LabelLook::kHalo);
   }
   k.labels.keep_within(std::nullopt);
@@ -328,6 +420,7 @@ double draw_timetable_graph(svg::Element& page, const PlotContext& k, double top
   draw_too_fast_bands(page, t);
   draw_grids(page, t);
   draw_runs(page, t);
+  draw_runs_ahead(page, t);
   const std::vector<Warning> warnings = draw_too_fast_runs(page, t);
   draw_stops(page, t, warnings);
   return draw_key(page, t) - top;

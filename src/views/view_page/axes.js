@@ -1,7 +1,7 @@
 // What the three drawings share: their colours and fonts, a canvas made
 // ready to draw on, the stretch of the line shown (state.view, in metres)
 // and the scale of kilometres across the profile and the timetable graph,
-// round steps for the scales, and the placing of labels.
+// round steps for the scales, and the placing of labels (labelSpace).
 
 const COLOURS = {
   gradient: '#1f5fa8', gradientFill: 'rgba(31, 95, 168, 0.10)', speed: '#d62728',
@@ -101,21 +101,54 @@ function kilometreAxis(g, view, width, top, bottom, withLabels) {
   g.restore();
 }
 
-// Labels in rows above a plot, each where it fits without touching another;
-// a label that fits in no row is left out (zooming in makes room).
+// Where labels go so that none covers another, by the plot's rule
+// (views/plot/label_placement.h): a label takes the first of its places
+// that lies within the frame and overlaps no box taken before it, a label
+// placed or a mark reserved, and is left out when none is free. Boxes are
+// {x0, y0, x1, y1}; two that only touch do not overlap. place() gives the
+// index of the place taken, or -1.
+function labelSpace(frame) {
+  const taken = [];
+  const overlaps = function (a, b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
+  const isFree = function (b) {
+    if (b.x0 < frame.x0 || b.x1 > frame.x1 || b.y0 < frame.y0 || b.y1 > frame.y1) return false;
+    return !taken.some(function (o) { return overlaps(b, o); });
+  };
+  return {
+    taken: taken,
+    reserve: function (box) { taken.push(box); },
+    place: function (places) {
+      for (let i = 0; i < places.length; ++i) {
+        if (isFree(places[i])) { taken.push(places[i]); return i; }
+      }
+      return -1;
+    }
+  };
+}
+
+// The box a line of text covers from its baseline at (x, y), set from x
+// leftwards (-1), centred (0) or rightwards (1), with its halo.
+function textBox(x, y, width, align, size) {
+  const x0 = align < 0 ? x - width : align === 0 ? x - width / 2 : x;
+  return { x0: x0 - 2, y0: y - size - 1, x1: x0 + width + 2, y1: y + size * 0.3 + 1 };
+}
+
+// Labels in rows above a plot, each in the first row where it covers no
+// label before it by less than 6 px; a label that fits in no row is left
+// out (zooming in makes room).
 function placeLabels(g, items, rows, rowTop, rowHeight, width) {
-  const ends = new Array(rows).fill(-Infinity);
+  const space = labelSpace({ x0: 0, y0: -Infinity, x1: width, y1: Infinity });
   const placed = [];
   for (const item of items) {
     const w = g.measureText(item.text).width;
     const x = Math.min(Math.max(item.x, LEFT + w / 2), width - RIGHT + 40 - w / 2);
+    const places = [];
     for (let r = 0; r < rows; ++r) {
-      if (x - w / 2 > ends[r] + 6) {
-        ends[r] = x + w / 2;
-        placed.push({ item: item, x: x, y: rowTop + r * rowHeight, width: w });
-        break;
-      }
+      const y = rowTop + r * rowHeight;
+      places.push({ x0: x - w / 2 - 3, y0: y - 5, x1: x + w / 2 + 3, y1: y + 5 });
     }
+    const row = space.place(places);
+    if (row >= 0) placed.push({ item: item, x: x, y: rowTop + row * rowHeight, width: w });
   }
   return placed;
 }

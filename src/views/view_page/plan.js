@@ -1,7 +1,8 @@
 // The plan of the line: the stretch shown fitted to the canvas at one scale
 // for both axes (+y up), drawn strong over the faint rest of the line, the
 // run-out beyond the end of the line dashed, the stations and the ends of
-// the stretch named, a scale bar, and the whole line in the corner.
+// the stretch named where a name finds room (labelSpace), a scale bar, and
+// the whole line in the corner.
 
 function drawPlan(state) {
   const canvas = document.getElementById('plan');
@@ -13,6 +14,7 @@ function drawPlan(state) {
     canvas.hidden = true;
     return;
   }
+  canvas.dataset.height = planHeight(data, canvas.clientWidth || 800);
   const c = prepare(canvas);
   const g = c.g;
   state.hits.plan = [];
@@ -25,22 +27,49 @@ function drawPlan(state) {
   g.rect(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
   g.clip();
   drawPlanLine(g, state, fit);
-  drawPlanNames(g, state, fit);
+  const space = labelSpace({ x0: frame.left, y0: frame.top, x1: frame.right, y1: frame.bottom });
+  const overview = overviewShown(state) ? overviewBox(frame) : null;
+  if (overview) space.reserve(overview);
+  const scaleBar = drawScaleBar(g, fit);
+  space.reserve(scaleBar);
+  const drawn = drawPlanNames(g, state, fit, space);
   g.restore();
   g.strokeStyle = COLOURS.axis;
   g.strokeRect(frame.left + 0.5, frame.top + 0.5, frame.right - frame.left - 1, frame.bottom - frame.top - 1);
-  // A scale bar.
-  const barMetres = roundStep(120 / fit.scale, 1);
-  const barPixels = barMetres * fit.scale;
-  g.fillStyle = COLOURS.text;
-  g.fillRect(frame.left + 16, frame.bottom - 18, barPixels, 3);
-  haloText(g, barMetres >= 1000 ? barMetres / 1000 + ' km' : barMetres + ' m', frame.left + 16, frame.bottom - 24, COLOURS.text, SMALL);
-  drawOverview(g, state, frame);
+  if (overview) drawOverview(g, state, overview);
+  // What was drawn where, in CSS pixels, for a check in a headless browser.
+  const box = function (b) { return [b.x0, b.y0, b.x1, b.y1].map(function (v) { return Math.round(v * 10) / 10; }); };
+  canvas.dataset.drawn = JSON.stringify({
+    frame: box({ x0: frame.left, y0: frame.top, x1: frame.right, y1: frame.bottom }),
+    extent: box(fit.extent), labels: drawn.labels.map(box), dots: drawn.dots.map(box)
+  });
+}
+
+// The margins between the plan and its frame: room for the names beside
+// the line, and a little above and below it.
+const PLAN_MARGIN_X = 64, PLAN_MARGIN_Y = 40;
+
+// The height of the plan's canvas: the whole line's shape at the width of
+// the page, between 340 and 620 px. It depends on the width alone, so that
+// the page below does not move as the view zooms.
+function planHeight(data, width) {
+  const box = data.planBox;
+  const spanX = Math.max(box.maxX - box.minX, 1), spanY = Math.max(box.maxY - box.minY, 1);
+  const inner = Math.max(width - 20 - 2 * PLAN_MARGIN_X, 100);
+  return Math.round(Math.min(620, Math.max(340, inner * spanY / spanX + 20 + 2 * PLAN_MARGIN_Y)));
+}
+
+// Whether the whole line is shown in the corner: unless the stretch is
+// most of the line.
+function overviewShown(state) {
+  return state.view.to - state.view.from < 0.9 * state.data.wholeEnd;
 }
 
 // The main view fits the stretch shown, with a margin, at one scale for
-// both axes: its frame on the canvas, its scale, and the x and y on the
-// canvas of a point of the plan.
+// both axes: its frame on the canvas, its scale, the box of the stretch on
+// the canvas (extent), and the x and y on the canvas of a point of the
+// plan. Without the whole line in the corner the frame fits the plan, so
+// that no side of it is left empty.
 function planFit(state, width, height) {
   const view = state.view, data = state.data;
   const box = emptyBox();
@@ -51,16 +80,39 @@ function planFit(state, width, height) {
     for (let i = first; i < r.m.length && r.m[i] <= view.to; ++i) extendBox(box, r.x[i], r.y[i]);
   }
   if (!isFinite(box.minX)) Object.assign(box, data.planBox);
-  const frame = { left: 10, top: 10, right: width - 10, bottom: height - 10 };
-  const margin = 48;
+  let frame = { left: 10, top: 10, right: width - 10, bottom: height - 10 };
   const spanX = Math.max(box.maxX - box.minX, 1), spanY = Math.max(box.maxY - box.minY, 1);
-  const scale = Math.min((frame.right - frame.left - 2 * margin) / spanX, (frame.bottom - frame.top - 2 * margin) / spanY);
+  const scale = Math.min((frame.right - frame.left - 2 * PLAN_MARGIN_X) / spanX,
+    (frame.bottom - frame.top - 2 * PLAN_MARGIN_Y) / spanY);
   const cx = (box.minX + box.maxX) / 2, cy = (box.minY + box.maxY) / 2;
+  const mx = (frame.left + frame.right) / 2, my = (frame.top + frame.bottom) / 2;
+  if (!overviewShown(state)) {
+    const hw = (box.maxX - box.minX) * scale / 2 + PLAN_MARGIN_X, hh = (box.maxY - box.minY) * scale / 2 + PLAN_MARGIN_Y;
+    frame = {
+      left: Math.max(frame.left, Math.floor(mx - hw)), right: Math.min(frame.right, Math.ceil(mx + hw)),
+      top: Math.max(frame.top, Math.floor(my - hh)), bottom: Math.min(frame.bottom, Math.ceil(my + hh))
+    };
+  }
+  const px = function (x) { return mx + (x - cx) * scale; };
+  const py = function (y) { return my - (y - cy) * scale; };
   return {
-    frame: frame, scale: scale,
-    px: function (x) { return (frame.left + frame.right) / 2 + (x - cx) * scale; },
-    py: function (y) { return (frame.top + frame.bottom) / 2 - (y - cy) * scale; }
+    frame: frame, scale: scale, px: px, py: py,
+    extent: { x0: px(box.minX), y0: py(box.maxY), x1: px(box.maxX), y1: py(box.minY) }
   };
+}
+
+// A scale bar in the frame's lower left corner; returns the box it covers.
+function drawScaleBar(g, fit) {
+  const frame = fit.frame;
+  const barMetres = roundStep(120 / fit.scale, 1);
+  const barPixels = barMetres * fit.scale;
+  const text = barMetres >= 1000 ? barMetres / 1000 + ' km' : barMetres + ' m';
+  g.fillStyle = COLOURS.text;
+  g.fillRect(frame.left + 16, frame.bottom - 18, barPixels, 3);
+  haloText(g, text, frame.left + 16, frame.bottom - 24, COLOURS.text, SMALL);
+  g.font = SMALL;
+  const w = Math.max(barPixels, g.measureText(text).width);
+  return { x0: frame.left + 14, y0: frame.bottom - 37, x1: frame.left + 18 + w, y1: frame.bottom - 13 };
 }
 
 // The whole line faint, the stretch shown strong, the run-out dashed.
@@ -85,66 +137,71 @@ function drawPlanLine(g, state, fit) {
   }
 }
 
-// The ends of the stretch and the stations, with their names: the chosen
-// station's first, then the others, then the ends'.
-function drawPlanNames(g, state, fit) {
+// The ends of the stretch and the stations, with their names: every dot
+// first, kept free of names, then the chosen station's name, then the
+// others', then the ends'. A name that finds no free place is left out;
+// its station keeps its tooltip. Returns the boxes of the names and dots.
+function drawPlanNames(g, state, fit, space) {
   const view = state.view, data = state.data, frame = fit.frame, px = fit.px, py = fit.py;
-  const label = planLabeller(g, frame);
-  const ends = [];
+  const dots = [], names = [];
+  const dot = function (x, y, r, fill, stroke) {
+    g.fillStyle = fill;
+    g.beginPath(); g.arc(x, y, r, 0, 2 * Math.PI); g.fill();
+    if (stroke) { g.strokeStyle = stroke; g.lineWidth = 1.5; g.stroke(); }
+    const box = { x0: x - r - 1, y0: y - r - 1, x1: x + r + 1, y1: y + r + 1 };
+    space.reserve(box);
+    dots.push(box);
+  };
   for (const metre of [view.from, view.to]) {
     const p = planPointAt(data.planRuns, metre);
     if (!p) continue;
-    ends.push({ x: px(p.x), y: py(p.y), text: 'km ' + kilometreText(metre) });
-    g.fillStyle = COLOURS.planShown;
-    g.beginPath(); g.arc(px(p.x), py(p.y), 4, 0, 2 * Math.PI); g.fill();
+    dot(px(p.x), py(p.y), 4, COLOURS.planShown, null);
+    names.push({ x: px(p.x), y: py(p.y), text: 'km ' + kilometreText(metre), colour: COLOURS.planShown, font: SMALL, order: 2 });
   }
   const selected = state.selectedStation;
-  const chosenFirst = data.stations.slice().sort(function (a, b) {
-    return (b === selected) - (a === selected);
-  });
-  for (const s of chosenFirst) {
+  for (const s of data.stations) {
     const p = planPointAt(data.planRuns, s.metre);
     if (!p) continue;
     const x = px(p.x), y = py(p.y);
     if (x < frame.left || x > frame.right || y < frame.top || y > frame.bottom) continue;
     const chosen = s === selected;
-    g.fillStyle = chosen ? COLOURS.selected : '#ffffff';
-    g.strokeStyle = chosen ? COLOURS.selected : COLOURS.text;
-    g.lineWidth = 1.5;
-    g.beginPath(); g.arc(x, y, chosen ? 5.5 : 4, 0, 2 * Math.PI); g.fill(); g.stroke();
+    dot(x, y, chosen ? 5.5 : 4, chosen ? COLOURS.selected : '#ffffff', chosen ? COLOURS.selected : COLOURS.text);
     state.hits.plan.push({ x: x, y: y, w: 7, h: 7, show: function () { return stationTip(s); } });
-    label(s.name, x, y, chosen ? COLOURS.selected : COLOURS.text, chosen ? BOLD : FONT);
+    names.push({ x: x, y: y, text: s.name, colour: chosen ? COLOURS.selected : COLOURS.text, font: chosen ? BOLD : FONT, order: chosen ? 0 : 1 });
   }
-  for (const e of ends) label(e.text, e.x, e.y, COLOURS.planShown, SMALL);
+  names.sort(function (a, b) { return a.order - b.order; });
+  const labels = [];
+  for (const n of names) {
+    const box = planName(g, space, n);
+    if (box) labels.push(box);
+  }
+  return { labels: labels, dots: dots };
 }
 
-// A function that names a point of the plan: the name goes to the first of
-// four places beside the point where it stays in the frame and covers no
-// name placed before, or is left out.
-function planLabeller(g, frame) {
-  const labelled = [];
-  return function (text, x, y, colour, font) {
-    g.font = font;
-    const w = g.measureText(text).width;
-    const places = [[8, -6], [8, 15], [-8 - w, -6], [-8 - w, 15]];
-    for (const [dx, dy] of places) {
-      const spot = { x0: x + dx - 2, y0: y + dy - 12, x1: x + dx + w + 2, y1: y + dy + 3 };
-      if (spot.x0 < frame.left || spot.x1 > frame.right || spot.y0 < frame.top || spot.y1 > frame.bottom) continue;
-      if (labelled.some(function (o) { return spot.x0 < o.x1 && o.x0 < spot.x1 && spot.y0 < o.y1 && o.y0 < spot.y1; })) continue;
-      labelled.push(spot);
-      haloText(g, text, x + dx, y + dy, colour, font);
-      return;
-    }
-  };
+// Names a point of the plan at the first free one of eight places beside
+// it, near then farther; returns the box taken, or null.
+function planName(g, space, n) {
+  g.font = n.font;
+  const w = g.measureText(n.text).width, size = n.font === SMALL ? 11 : 12;
+  const places = [[9, -6, 1], [9, 15, 1], [-9, -6, -1], [-9, 15, -1],
+    [0, -12, 0], [0, 23, 0], [16, 4, 1], [-16, 4, -1]];
+  const boxes = places.map(function (p) { return textBox(n.x + p[0], n.y + p[1], w, p[2], size); });
+  const i = space.place(boxes);
+  if (i < 0) return null;
+  g.textAlign = places[i][2] < 0 ? 'right' : places[i][2] === 0 ? 'center' : 'left';
+  haloText(g, n.text, n.x + places[i][0], n.y + places[i][1], n.colour, n.font);
+  g.textAlign = 'left';
+  return boxes[i];
 }
 
-// The whole line in the corner, with the stretch shown on it, unless the
-// stretch is most of the line.
-function drawOverview(g, state, frame) {
+// The whole line in the corner (its box), with the stretch shown on it.
+function overviewBox(frame) {
+  return { x0: frame.right - 200, y0: frame.top + 10, x1: frame.right - 10, y1: frame.top + 160 };
+}
+function drawOverview(g, state, box) {
   const view = state.view, data = state.data, planBox = data.planBox;
-  if (view.to - view.from >= 0.9 * data.wholeEnd) return;
-  const w = 190, h = 150;
-  const x0 = frame.right - w - 10, y0 = frame.top + 10;
+  const w = box.x1 - box.x0, h = box.y1 - box.y0;
+  const x0 = box.x0, y0 = box.y0;
   const spanX = Math.max(planBox.maxX - planBox.minX, 1), spanY = Math.max(planBox.maxY - planBox.minY, 1);
   const scale = Math.min((w - 20) / spanX, (h - 20) / spanY);
   const cx = (planBox.minX + planBox.maxX) / 2, cy = (planBox.minY + planBox.maxY) / 2;

@@ -21,11 +21,20 @@ function drawProfile(state) {
   drawProfileScales(g, width, geo, scales);
   drawRunningLines(g, state, width, geo, scales);
   drawProfileStations(g, state, width, geo);
-  drawLanes(g, state, width, geo);
+  const marks = drawLanes(g, state, width, geo);
   g.strokeStyle = COLOURS.axis;
   g.strokeRect(LEFT + 0.5, geo.graphTop + 0.5, right - LEFT - 1, geo.graphBottom - geo.graphTop);
-  if (state.data.usedLanes.length === 0) return;
-  g.strokeRect(LEFT + 0.5, geo.lanesTop + 0.5, right - LEFT - 1, geo.lanesBottom - geo.lanesTop);
+  if (state.data.usedLanes.length > 0) {
+    g.strokeRect(LEFT + 0.5, geo.lanesTop + 0.5, right - LEFT - 1, geo.lanesBottom - geo.lanesTop);
+  }
+  // What was drawn where, in CSS pixels, for a check in a headless browser:
+  // the stretch, the frame of the graph, the gradient's greatest and least
+  // value shown and their y, and the markers drawn in each lane.
+  const shown = scales.gShown;
+  canvas.dataset.drawn = JSON.stringify({
+    km: document.documentElement.getAttribute('data-visible-km'), graph: [geo.graphTop, geo.graphBottom], gradient: [shown.max, scales.yG(shown.max), shown.min, scales.yG(shown.min)],
+    axis: [scales.gMin, scales.gMax], marks: marks
+  });
 }
 
 // The shades: mountain spans, and the route beyond the end of the line.
@@ -50,23 +59,26 @@ function drawProfileShades(g, state, width, geo) {
   g.restore();
 }
 
-// The scales, from what is shown: the gradient's round steps around its
-// least and greatest value, the speed's from 0 to above its greatest; and
-// the y of a value on each.
+// The scales, from what is shown: the gradient's round steps from below
+// its least to above its greatest value, the speed's from 0 to above its
+// greatest; and the y of a value on each.
 function profileScales(state, geo) {
   const top = geo.graphTop, bottom = geo.graphBottom;
   let gMin = 0, gMax = 0, vMax = 0;
   forRunsInView(state.view, state.data.gradient, function (v) { gMin = Math.min(gMin, v); gMax = Math.max(gMax, v); });
   forRunsInView(state.view, state.data.speed, function (v) { vMax = Math.max(vMax, v); });
+  const shown = { min: gMin, max: gMax };
   const gStep = roundStep(Math.max(gMax - gMin, 4), 5);
-  gMin = Math.floor(gMin / gStep) * gStep;
-  gMax = Math.ceil(gMax / gStep) * gStep;
+  // A step of room beyond the greatest and the least value, so that no
+  // line lies along the frame; none below a least value of 0.
+  gMin = gMin < 0 ? (Math.ceil(gMin / gStep) - 1) * gStep : 0;
+  gMax = (Math.floor(gMax / gStep) + 1) * gStep;
   if (gMax - gMin < gStep * 2) gMax = gMin + gStep * 2;
   const vStep = roundStep(Math.max(vMax, 40), 5);
   vMax = Math.ceil(Math.max(vMax, 1) / vStep) * vStep + (vMax % vStep === 0 ? vStep : 0);
   const inner = 8;
   return {
-    gMin: gMin, gMax: gMax, gStep: gStep, vMax: vMax, vStep: vStep,
+    gMin: gMin, gMax: gMax, gStep: gStep, vMax: vMax, vStep: vStep, gShown: shown,
     yG: function (v) { return bottom - inner - (v - gMin) / (gMax - gMin) * (bottom - top - 2 * inner); },
     yV: function (v) { return bottom - inner - v / vMax * (bottom - top - 2 * inner); }
   };
@@ -162,10 +174,17 @@ function drawProfileStations(g, state, width, geo) {
   g.restore();
 }
 
+// Markers nearer than this to the last one drawn in their lane are left
+// out, so that a lane of many elements shows separate marks at any zoom;
+// the hover still finds every element.
+const MARK_GAP = 9;
+
 // The lanes of elements, each named on the left, with a marker for each
-// element of the stretch (markers closer than a pixel draw as one).
+// element of the stretch, thinned to MARK_GAP; returns the number of
+// markers drawn in each lane.
 function drawLanes(g, state, width, geo) {
   const view = state.view, data = state.data, right = width - RIGHT;
+  const counts = {};
   g.save();
   data.usedLanes.forEach(function (lane, row) {
     const y = geo.lanesTop + row * geo.laneHeight + geo.laneHeight / 2;
@@ -182,13 +201,15 @@ function drawLanes(g, state, width, geo) {
       const e = list[i];
       if (e.metre > view.to) break;
       const x = xOf(view, e.metre, width);
-      if (x - lastX >= 1) {
+      if (x - lastX >= MARK_GAP) {
         marker(g, e.kind.symbol, x, y, LANE_COLOURS[lane] || COLOURS.muted);
         lastX = x;
+        counts[data.laneNames[lane]] = (counts[data.laneNames[lane]] || 0) + 1;
       }
     }
   });
   g.restore();
+  return counts;
 }
 
 function forRunsInView(view, runs, f) {

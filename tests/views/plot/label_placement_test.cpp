@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace sb {
@@ -55,6 +59,38 @@ TEST(LabelSpace, TakesTheFirstFreeCandidateOrNothing) {
   EXPECT_EQ(space.place(crowded), std::nullopt);
   EXPECT_EQ(space.place(std::span<const Box>()), std::nullopt);
   EXPECT_EQ(space.taken().size(), 3u);
+}
+
+// The table of cases that the viewer's labelSpace (views/view_page/axes.js)
+// is held to as well, in Chromium by ci/view_check.sh: one rule in both.
+TEST(LabelSpace, PlacesTheTableSharedWithTheViewer) {
+  const auto path =
+      std::filesystem::path(SCENARIO_BUILDER_TEST_DATA_DIR) / "label_placement_cases.json";
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  const nlohmann::json table = nlohmann::json::parse(in);
+  const auto box = [](const nlohmann::json& b) {
+    return Box{b.at(0).get<double>(), b.at(1).get<double>(), b.at(2).get<double>(),
+               b.at(3).get<double>()};
+  };
+  ASSERT_FALSE(table.at("cases").empty());
+  for (const auto& c : table.at("cases")) {
+    const std::string what = c.at("what").get<std::string>();
+    LabelSpace space(box(c.at("frame")));
+    std::size_t step = 0;
+    for (const auto& s : c.at("steps")) {
+      ++step;
+      if (s.contains("reserve")) {
+        space.reserve(box(s.at("reserve")));
+        continue;
+      }
+      std::vector<Box> places;
+      for (const auto& b : s.at("place")) places.push_back(box(b));
+      const auto taken = space.place(places);
+      EXPECT_EQ(taken ? static_cast<int>(*taken) : -1, s.at("expect").get<int>())
+          << what << ", step " << step;
+    }
+  }
 }
 
 // The outcome of placing labels one after another.
