@@ -1,5 +1,6 @@
 #include "readback/route_reading.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "compiler/cell_kinds.h"
@@ -131,16 +132,41 @@ bool CellFilter::keeps(const std::vector<cella>& percorso, std::size_t i) const 
   return true;
 }
 
-std::optional<Byte> kind_named(const std::string& name) {
-  for (const CellKindInfo& k : cell_kind_table()) {
-    if (k.name == name) return k.genere;
-  }
+namespace {
+
+// `text` starts with `start`, in any ASCII letter case.
+bool starts_with_folded(std::string_view text, std::string_view start) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return start.size() <= text.size() &&
+         std::equal(start.begin(), start.end(), text.begin(),
+                    [&](char a, char b) { return lower(a) == lower(b); });
+}
+
+}  // namespace
+
+KindMatch kind_named(std::string_view name) {
+  KindMatch m;
   int n = 0;
   const auto r = std::from_chars(name.data(), name.data() + name.size(), n);
-  if (r.ec == std::errc{} && r.ptr == name.data() + name.size() && n >= 0 && n <= 255) {
-    return static_cast<Byte>(n);
+  if (!name.empty() && r.ec == std::errc{} && r.ptr == name.data() + name.size() && n >= 0 &&
+      n <= 255) {
+    m.kind = static_cast<Byte>(n);
+    return m;
   }
-  return std::nullopt;
+  if (name.empty()) return m;
+  Byte fitted = 0;
+  for (const CellKindInfo& k : cell_kind_table()) {
+    if (!starts_with_folded(k.name, name)) continue;
+    // A whole name wins over the longer names it starts
+    // ("abbattimento mark").
+    if (k.name.size() == name.size()) return {k.genere, {}};
+    m.candidates.push_back(k.name);
+    fitted = k.genere;
+  }
+  if (m.candidates.size() == 1) m.kind = fitted;
+  return m;
 }
 
 std::string readable_text(std::string_view testo) {

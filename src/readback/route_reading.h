@@ -50,8 +50,15 @@ struct CellFilter {
 // U+FFFD, so that the text is safe in SVG and HTML alike.
 std::string readable_text(std::string_view testo);
 
-// The kind whose name is `name` ("signal", "speed indicator boards"), or
-// whose number it is; empty for any other text.
-std::optional<Byte> kind_named(const std::string& name);
+// The kind an author names: its whole name ("signal", "speed indicator
+// boards"), or the start of one name only ("station" for "station end
+// mark", "speed" for the boards), in any letter case, or its number.
+// `kind` is empty when no kind answers, or when the start fits several:
+// `candidates` then lists the names it fits ("slowdown" fits three).
+struct KindMatch {
+  std::optional<Byte> kind;
+  std::vector<std::string_view> candidates;
+};
+KindMatch kind_named(std::string_view name);
 
 }  // namespace sb

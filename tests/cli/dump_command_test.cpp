@@ -99,6 +99,13 @@ TEST_F(ReadableDumpCommand, ReadsTheItemFileBesideTheRouteAndTakesTheFilters) {
   EXPECT_THAT(out.str(), HasSubstr("(Galleria)"));
   EXPECT_EQ(err.str(), "");
 
+  // The start of one kind's name is that kind.
+  out.str("");
+  EXPECT_EQ(dump({"d/X_1.dat", "--kind", "station"}), exit_status::kOk);
+  EXPECT_EQ(lines_of(out.str()).size(), 2u);
+  EXPECT_THAT(out.str(), HasSubstr("station end mark"));
+  EXPECT_EQ(err.str(), "");
+
   out.str("");
   EXPECT_EQ(dump({"d/X_1.dat", "--raw"}), exit_status::kOk);
   EXPECT_EQ(out.str(), route_table(s.percorso));
@@ -121,6 +128,12 @@ TEST_F(ReadableDumpCommand, RefusalsAndUsageErrors) {
   EXPECT_EQ(dump({"d/X_1.dat", "--kind", "tunnel"}), exit_status::kUsage);
   EXPECT_THAT(err.str(), HasSubstr("no such kind"));
   EXPECT_THAT(err.str(), HasSubstr("\"signal\""));
+
+  err.str("");
+  EXPECT_EQ(dump({"d/X_1.dat", "--kind", "slowdown"}), exit_status::kUsage);
+  EXPECT_EQ(err.str(),
+            "scenario-builder dump: --kind slowdown: the start of several kinds: \"slowdown end\" "
+            "\"slowdown start\" \"slowdown warning point\"; give more of the name\n");
 
   err.str("");
   files.files["d/X_1.sim"] = serialize_items(s.oggetti);
