@@ -34,12 +34,16 @@ DecodedValue text(std::string name, std::string shown, std::string json) {
   return d;
 }
 
-// A text of the item table, trimmed of its padding, in UTF-8.
-std::string item_text(const std::string& testo) {
+// A text of the item table, trimmed of its padding.
+std::string_view trimmed(std::string_view testo) {
   const std::size_t first = testo.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return utf8_from_cp1252(
-      std::string_view(testo).substr(first, testo.find_last_not_of(' ') - first + 1));
+  if (first == std::string_view::npos) return {};
+  return testo.substr(first, testo.find_last_not_of(' ') - first + 1);
+}
+
+// C0 and C1 controls and DEL, by their code points.
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
 void add_named_item(std::vector<DecodedValue>& v, const cella& c,
@@ -53,8 +57,8 @@ void add_named_item(std::vector<DecodedValue>& v, const cella& c,
   v.push_back(number("item", static_cast<double>(*item)));
   if (oggetti == nullptr) return;
   const oggetto& o = (*oggetti)[*item];
-  const std::string t = item_text(o.testo);
-  v.push_back(text(what, "\"" + t + "\"", t));
+  const std::string_view t = trimmed(o.testo);
+  v.push_back(text(what, "\"" + terminal_text(t) + "\"", utf8_from_cp1252(t)));
   if (c.genere == kStationEnd)
     v.push_back(text("time", clock_text(o.valore_d), clock_text(o.valore_d)));
 }
@@ -170,16 +174,28 @@ KindMatch kind_named(std::string_view name) {
 }
 
 std::string readable_text(std::string_view testo) {
-  const std::size_t first = testo.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  testo = testo.substr(first, testo.find_last_not_of(' ') - first + 1);
   std::string s;
-  for (const char ch : testo) {
+  for (const char ch : trimmed(testo)) {
     const char32_t c = cp1252_code_point(static_cast<unsigned char>(ch));
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-      s += "\xEF\xBF\xBD";
+    append_utf8(s, is_control(c) ? U'\uFFFD' : c);
+  }
+  return s;
+}
+
+std::string terminal_text(std::string_view cp1252) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(cp1252.size());
+  for (const char ch : cp1252) {
+    const auto b = static_cast<unsigned char>(ch);
+    const char32_t c = cp1252_code_point(b);
+    if (is_control(c)) {
+      // A control's code point is its byte.
+      s += "\\x";
+      s.push_back(kHex[b >> 4]);
+      s.push_back(kHex[b & 15]);
     } else {
-      s += utf8_from_cp1252(std::string_view(&ch, 1));
+      append_utf8(s, c);
     }
   }
   return s;

@@ -50,6 +50,16 @@ struct CellFilter {
 // U+FFFD, so that the text is safe in SVG and HTML alike.
 std::string readable_text(std::string_view testo);
 
+// An item's or a row's Windows-1252 text for a terminal, in UTF-8, as it
+// stands (padding kept, so that texts that differ only there still differ):
+// each control character (C0, DEL, C1 and the code page's unassigned bytes)
+// as \xNN, so that no text of a compiled file can move the cursor, clear the
+// screen or retitle the window, and two texts that differ show differently.
+// Every tool prints UTF-8 on every platform, whether to a terminal, a pipe or
+// a file (the Windows console program switches its console to UTF-8); only
+// the files the tools write for the simulator keep Windows-1252.
+std::string terminal_text(std::string_view cp1252);
+
 // The kind an author names: its whole name ("signal", "speed indicator
 // boards"), or the start of one name only ("station" for "station end
 // mark", "speed" for the boards), in any letter case, or its number.
