@@ -125,6 +125,9 @@ inline std::string check_items(std::string_view bytes) {
   if (!fault.empty()) return fault;
   fault = check_terminal_text(item_table(oggetti), "the item file's dump");
   if (!fault.empty()) return fault;
+  fault = check_terminal_text(readable_items_table(oggetti), "the item file's dump for people");
+  if (!fault.empty()) return fault;
+  (void)readable_items_json(oggetti);
   CompiledScenario a;
   a.percorso = percorso;
   a.oggetti = oggetti;

@@ -86,6 +86,18 @@ int dump_route(const DumpOptions& o, const std::string& bytes, Environment& env)
   return exit_status::kOk;
 }
 
+// The item file for people.
+int dump_items(const DumpOptions& o, const std::string& bytes, Environment& env) {
+  std::array<oggetto, kItemCount> oggetti{};
+  FormatError error;
+  if (!decode_items(bytes, &oggetti, &error)) {
+    report_refusal(o.file, CompiledFileKind::kItems, error, env, kPrefix);
+    return exit_status::kScenarioErrors;
+  }
+  print(o.json ? readable_items_json(oggetti) : readable_items_table(oggetti), env);
+  return exit_status::kOk;
+}
+
 // Any compiled file as its bare records.
 int dump_records(const DumpOptions& o, CompiledFileKind kind, const std::string& bytes,
                  Environment& env) {
@@ -105,7 +117,8 @@ void add_dump_options(CLI::App& command, DumpOptions& o) {
   command.add_option("FILE", o.file, "The compiled file")->required();
   command.add_flag("--json", o.json, "Print JSON instead of a table");
   command.add_flag("--raw", o.raw,
-                   "A route file as its bare records, without kilometres, kinds and units");
+                   "A route or item file as its bare records, without kilometres, kinds, "
+                   "roles and units");
   // The kind names as the option's set of values, for the help and the
   // shell completion; the command itself reads any start of a name.
   std::string kinds;
@@ -141,6 +154,7 @@ int dump_command(const DumpOptions& o, Environment& env) {
   const std::optional<std::string> bytes = read_or_report(o.file, env, kPrefix);
   if (!bytes) return exit_status::kFileFailure;
   if (*kind == CompiledFileKind::kRoute && !o.raw) return dump_route(o, *bytes, env);
+  if (*kind == CompiledFileKind::kItems && !o.raw) return dump_items(o, *bytes, env);
   return dump_records(o, *kind, *bytes, env);
 }
 

@@ -36,6 +36,20 @@ std::vector<DecodedValue> element_values(const cella& c,
 // for a free cell), by the placement of its kind.
 double cell_metre(const cella& c, std::size_t index);
 
+// An item of the item table as an author reads it: its role, with the row of
+// the sources that filled it ("station (stazione row 2)", "sign
+// (cartello_indicatore row 1)", "train"), and its values in the author's
+// units: positions as kilometres (their metres for JSON), times as clock
+// times, texts for the terminal, the values of the [generale] rows under
+// their keywords. Every field that the role does not word and that is not
+// 0 follows under its schema name, so that nothing the file holds is
+// hidden.
+struct ItemReading {
+  std::string role;
+  std::vector<DecodedValue> values;
+};
+ItemReading item_reading(const std::array<oggetto, kItemCount>& oggetti, std::size_t item);
+
 // Which cells a readable dump shows.
 struct CellFilter {
   std::optional<Byte> kind{};    // only cells of this kind

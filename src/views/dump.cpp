@@ -272,6 +272,22 @@ void open_cell_record(std::string& s, std::size_t i, const cella& c) {
   });
 }
 
+// The start of an item's JSON record: its index and its fields, unclosed.
+void open_item_record(std::string& s, std::size_t i, const oggetto& o) {
+  s += "{\"oggetto\": ";
+  put_integer(s, i);
+  record_fields(
+      o,
+      [&](std::string_view name, auto v) {
+        put_key(s, name);
+        put_integer(s, v);
+      },
+      [&](std::string_view name, const std::string& text) {
+        put_key(s, name);
+        put_json_text(s, text);
+      });
+}
+
 // A track plan value in JSON, its tag under `type_key`: "tipo_x": "intero",
 // "x": 12.
 void put_track_value(std::string& s, std::string_view type_key, std::string_view key,
@@ -373,18 +389,7 @@ std::string items_json(const std::array<oggetto, kItemCount>& oggetti) {
   open_json(s, "items");
   for (std::size_t i = 0; i < oggetti.size(); ++i) {
     separate_record(s, i);
-    s += "{\"oggetto\": ";
-    put_integer(s, i);
-    record_fields(
-        oggetti[i],
-        [&](std::string_view name, auto v) {
-          put_key(s, name);
-          put_integer(s, v);
-        },
-        [&](std::string_view name, const std::string& text) {
-          put_key(s, name);
-          put_json_text(s, text);
-        });
+    open_item_record(s, i, oggetti[i]);
     s += "}";
   }
   close_json(s, false);
@@ -497,6 +502,35 @@ std::string readable_route_json(const std::vector<cella>& percorso,
     s += "}";
   }
   close_json(s, n == 0);
+  return s;
+}
+
+std::string readable_items_table(const std::array<oggetto, kItemCount>& oggetti) {
+  Table t({{"item", true}, {"role", false}, {"values", false}});
+  t.reserve(oggetti.size());
+  for (std::size_t i = 0; i < oggetti.size(); ++i) {
+    const ItemReading r = item_reading(oggetti, i);
+    t.add(integer(i));
+    t.add(r.role);
+    t.add(values_text(r.values));
+  }
+  return t.text();
+}
+
+std::string readable_items_json(const std::array<oggetto, kItemCount>& oggetti) {
+  std::string s;
+  open_json(s, "items");
+  for (std::size_t i = 0; i < oggetti.size(); ++i) {
+    const ItemReading r = item_reading(oggetti, i);
+    separate_record(s, i);
+    open_item_record(s, i, oggetti[i]);
+    put_key(s, "role");
+    put_json_utf8(s, r.role);
+    put_key(s, "values");
+    put_values_json(s, r.values);
+    s += "}";
+  }
+  close_json(s, false);
   return s;
 }
 

@@ -68,6 +68,12 @@ std::string readable_route_json(const std::vector<cella>& percorso,
                                 const std::array<oggetto, kItemCount>* oggetti,
                                 const CellFilter& filter);
 
+// The item file for people (item_reading in route_reading.h): each item with
+// its role and its values. The table: item, role, values. The JSON: the
+// records of items_json, each with "role" and "values" beside its fields.
+std::string readable_items_table(const std::array<oggetto, kItemCount>& oggetti);
+std::string readable_items_json(const std::array<oggetto, kItemCount>& oggetti);
+
 // Decodes `bytes` as a file of kind `g` and builds its table or its JSON into
 // *out. Returns false and fills *err when the decoder refuses the bytes.
 bool describe_file(CompiledFileKind g, std::string_view bytes, bool json, std::string* out,

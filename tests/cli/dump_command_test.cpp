@@ -111,6 +111,27 @@ TEST_F(ReadableDumpCommand, ReadsTheItemFileBesideTheRouteAndTakesTheFilters) {
   EXPECT_EQ(out.str(), route_table(s.percorso));
 }
 
+// The item file is read for people too, and --raw gives its records.
+TEST_F(ReadableDumpCommand, ItemFileForPeopleOrAsItsRecords) {
+  files.files["d/X_1.sim"] = serialize_items(s.oggetti);
+  const struct {
+    std::vector<const char*> args;
+    std::string expected;
+  } cases[] = {
+      {{"d/X_1.sim"}, readable_items_table(s.oggetti)},
+      {{"d/X_1.sim", "--json"}, readable_items_json(s.oggetti)},
+      {{"d/X_1.sim", "--raw"}, item_table(s.oggetti)},
+      {{"d/X_1.sim", "--raw", "--json"}, items_json(s.oggetti)},
+  };
+  for (const auto& c : cases) {
+    out.str("");
+    EXPECT_EQ(dump(c.args), exit_status::kOk);
+    EXPECT_EQ(out.str(), c.expected) << c.args.size();
+  }
+  EXPECT_THAT(readable_items_table(s.oggetti), HasSubstr("station (stazione row 1)"));
+  EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(ReadableDumpCommand, RefusalsAndUsageErrors) {
   files.files["d/X_1.dat"] = serialize_route(s.percorso);
   files.files["d/X_1.sim"] = serialize_items(s.oggetti).substr(0, 40);

@@ -419,6 +419,87 @@ TEST(ReadableDump, JsonCarriesTheRawFieldsAndTheDecodedValues) {
   EXPECT_TRUE(json::parse(readable_route_json({}, nullptr, {})).at("records").empty());
 }
 
+// ---- The item file for people ----
+
+// Each item by its role, the row that filled it and its values in units;
+// whatever a role does not word is shown under the schema's names.
+TEST(ReadableItems, EachItemHasItsRoleAndValuesInUnits) {
+  std::array<oggetto, kItemCount> o = small_items();
+  o[0].testo = "(81st)";
+  o[2].valore_d = 27000;  // a station with a time and nothing else
+  o[5].parametro2 = 9;    // not a sign nor a station's text
+  o[79].testo = "\x1B[2J";
+  o[81] = {0, 1000, 2000, 3, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  o[86] = {0, 1000, 27000, 4, 0, "5127", 300, 0, 7, 33, 0, 0, 0, 0, 0, 0};
+  o[83].testo = "X";
+  const struct {
+    std::size_t item;
+    const char* row;
+  } cases[] = {
+      {0, "   0  sign (cartello_indicatore row 81)  text \"(81st)\""},
+      {1,
+       "   1  station (stazione row 1)           name \"Citt\u00E0 Alta\", kind 2, position "
+       "1+400, area start 1+200, area end 1+600, time 07:00:00, opzione 1, marca4 11, "
+       "marca3 10, parametro1 3, parametro2 4, marca1 8, parametro3 5, parametro4 6, "
+       "parametro5 7, marca2 9"},
+      {2,
+       "   2  station (stazione row 2)           name \"\", kind 0, position 0+000, area start "
+       "0+000, area end 0+000, time 07:30:00"},
+      {3, "   3  unused"},
+      {5,
+       "   5  station (stazione row 5)           name \"\", kind 0, position 0+000, area start "
+       "0+000, area end 0+000, time 00:00:00, parametro2 9"},
+      {79, "  79  sign (cartello_indicatore row 2)   text \"\\x1B[2J\""},
+      {80, "  80  sign (cartello_indicatore row 1)   text \"P.L. \"km 3\" \\ \\x01\u20AC\""},
+      {81,
+       "  81  kilometric reference               range start 1+000, range end 2+000, third "
+       "value 3"},
+      {83,
+       "  83  kilometric reference               range start 0+000, range end 0+000, third "
+       "value 0, testo \"X\""},
+      {84,
+       "  84  line and train                     percentuale massa frenata 0, lunghezza "
+       "percorso 162+000, numero vetture 0"},
+      {85,
+       "  85  scenario                           sfondo uno 0, sfondo tre 0, sfondo due 0, "
+       "identifier \"BORGOLUCE\", fixed value 610, check code -2147483648"},
+      {86,
+       "  86  train                              number \"5127\", ripetizione segnali start "
+       "1+000, ripetizione segnali end 27+000, ripetizione segnali codes 4, sabbia 300, "
+       "orologio 07:33:00"},
+  };
+  const auto r = lines_of(readable_items_table(o));
+  ASSERT_EQ(r.size(), 88u);
+  EXPECT_EQ(r[0], "item  role                               values");
+  for (const auto& c : cases) EXPECT_EQ(r.at(c.item + 1), c.row) << c.item;
+
+  // A clock no `orologio` row gives stays as its fields.
+  o[86].parametro4 = 75;
+  EXPECT_THAT(lines_of(readable_items_table(o))[87],
+              EndsWith("sabbia 300, parametro3 7, parametro4 75"));
+}
+
+TEST(ReadableItems, JsonKeepsTheRawFieldsBesideRoleAndValues) {
+  const std::array<oggetto, kItemCount> o = small_items();
+  const json j = json::parse(readable_items_json(o));
+  EXPECT_EQ(j.at("kind"), "items");
+  const json raw = json::parse(items_json(o));
+  ASSERT_EQ(j.at("records").size(), 87u);
+  for (std::size_t i = 0; i < 87; ++i) {
+    json record = j.at("records").at(i);
+    record.erase("role");
+    record.erase("values");
+    EXPECT_EQ(record, raw.at("records").at(i)) << i;
+  }
+  const json& station = j.at("records").at(1);
+  EXPECT_EQ(station.at("role"), "station (stazione row 1)");
+  EXPECT_EQ(station.at("values").at("name"), "Citt\u00E0 Alta");
+  EXPECT_EQ(station.at("values").at("position"), 1400);
+  EXPECT_TRUE(station.at("values").at("position").is_number_integer());
+  EXPECT_EQ(station.at("values").at("time"), "07:00:00");
+  EXPECT_EQ(j.at("records").at(80).at("values").at("text"), "P.L. \"km 3\" \\ \x01\u20AC");
+}
+
 // ---- The table of changes ----
 
 using Row = std::vector<std::string>;
