@@ -90,9 +90,9 @@ int dump_route(const DumpOptions& o, const std::string& bytes, Environment& env)
 int dump_items(const DumpOptions& o, const std::string& bytes, Environment& env) {
   std::array<oggetto, kItemCount> oggetti{};
   FormatError error;
-  if (!decode_items(bytes, &oggetti, &error)) {
+  if (!refuse_if_empty(bytes, &error) || !decode_items(bytes, &oggetti, &error)) {
     report_refusal(o.file, CompiledFileKind::kItems, error, env, kPrefix);
-    return exit_status::kScenarioErrors;
+    return exit_status::kFileFailure;
   }
   print(o.json ? readable_items_json(oggetti) : readable_items_table(oggetti), env);
   return exit_status::kOk;

@@ -130,6 +130,19 @@ TEST_F(ReadableDumpCommand, ItemFileForPeopleOrAsItsRecords) {
   }
   EXPECT_THAT(readable_items_table(s.oggetti), HasSubstr("station (stazione row 1)"));
   EXPECT_EQ(err.str(), "");
+
+  // Refused for people as with --raw: empty, or cut short.
+  files.files["e/X_1.sim"] = "";
+  files.files["c/X_1.sim"] = serialize_items(s.oggetti).substr(0, 40);
+  for (const char* raw : {"--raw", "--json"}) {
+    out.str("");
+    err.str("");
+    EXPECT_EQ(dump({"e/X_1.sim", raw}), exit_status::kFileFailure);
+    EXPECT_THAT(err.str(), HasSubstr("e/X_1.sim: the file is empty (0 bytes)"));
+    EXPECT_EQ(dump({"c/X_1.sim", raw}), exit_status::kFileFailure);
+    EXPECT_THAT(err.str(), HasSubstr("c/X_1.sim: not a valid item file: record 1, byte offset 39"));
+    EXPECT_EQ(out.str(), "");
+  }
 }
 
 TEST_F(ReadableDumpCommand, RefusalsAndUsageErrors) {
