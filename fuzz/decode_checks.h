@@ -36,6 +36,21 @@ inline std::string check_refusal(const FormatError& e, std::string_view bytes) {
   return {};
 }
 
+// Empty when a text for the terminal holds no control character but its line
+// ends, in UTF-8 neither C0 nor DEL nor C1 (C2 80 to C2 9F): no compiled file
+// can drive the terminal that a dump, a diff or a decompile prints to.
+inline std::string check_terminal_text(std::string_view text, const char* what) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const bool c1 = b == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if ((b < 0x20 && b != '\n') || b == 0x7F || c1)
+      return std::string(what) + " lets a control character through to the terminal";
+  }
+  return {};
+}
+
 // A compiled scenario in one input: two 4-byte little-endian lengths, of
 // the route file and of the item file, then the two files, then the track
 // plan (when the mode byte is odd). Lengths beyond the input are cut to it.
@@ -105,12 +120,21 @@ inline std::string check_items(std::string_view bytes) {
     percorso[i].genere = i % 2 == 0 ? kSign : kStationEnd;
     percorso[i].dato1 = static_cast<Integer>(i / 2);
   }
-  (void)readable_route_table(percorso, &oggetti, {});
+  std::string fault =
+      check_terminal_text(readable_route_table(percorso, &oggetti, {}), "the route's dump");
+  if (!fault.empty()) return fault;
+  fault = check_terminal_text(item_table(oggetti), "the item file's dump");
+  if (!fault.empty()) return fault;
+  fault = check_terminal_text(readable_items_table(oggetti), "the item file's dump for people");
+  if (!fault.empty()) return fault;
+  (void)readable_items_json(oggetti);
   CompiledScenario a;
   a.percorso = percorso;
   a.oggetti = oggetti;
   if (!compare_scenarios(a, a).empty()) return "an item table differs from itself";
-  (void)differences_text(compare_scenarios(a, CompiledScenario{}));
+  fault =
+      check_terminal_text(differences_text(compare_scenarios(a, CompiledScenario{})), "the diff");
+  if (!fault.empty()) return fault;
   ViewData page;
   page.percorso = percorso;
   page.oggetti = oggetti;

@@ -17,6 +17,7 @@
 #include "decompile/round_trip.h"
 #include "platform/file_system.h"
 #include "readback/compiled_scenario.h"
+#include "readback/route_reading.h"
 #include "sources/file_names.h"
 #include "views/dump.h"
 
@@ -49,7 +50,7 @@ void say_doubts(const RoundTrip& t, const FileNames& names, Environment& env) {
       if (r.doubt.empty()) continue;
       if (count++ == 0) env.err << "what no row gives back exactly:\n";
       if (count <= kMostNamed)
-        env.err << "  " << name << ": " << r.doubt << "\n    " << r.text << "\n";
+        env.err << "  " << name << ": " << r.doubt << "\n    " << terminal_text(r.text) << "\n";
     }
   }
   if (count > kMostNamed) env.err << "  and " << count - kMostNamed << " more\n";
@@ -72,7 +73,7 @@ void say_code(const RoundTrip& t, const FileNames& names, const RecordedCode& c,
   const auto index = static_cast<std::size_t>(c.place->line - 1);
   if (c.place->line >= 1 && index < s.rows.size())
     env.err << "    in " << (line ? names.line_source() : names.train_source()) << ": "
-            << s.rows[index].text << "\n";
+            << terminal_text(s.rows[index].text) << "\n";
 }
 
 void say_what_differs(const RoundTrip& t, const FileNames& names, Environment& env) {
@@ -214,8 +215,8 @@ int decompile_command(const DecompileOptions& o, Environment& env) {
     return exit_status::kFileFailure;
   }
   if (!nameable(t.sources.scenario, t.sources.treno)) {
-    env.err << kPrefix << "the item file names the scenario \"" << t.sources.scenario
-            << "\" and the train \"" << t.sources.treno
+    env.err << kPrefix << "the item file names the scenario \"" << terminal_text(t.sources.scenario)
+            << "\" and the train \"" << terminal_text(t.sources.treno)
             << "\", which no pair of source names gives back; nothing was written\n";
     return exit_status::kScenarioErrors;
   }

@@ -27,11 +27,19 @@ void print(const std::string& text, Environment& env) {
 std::optional<CellFilter> cell_filter(const DumpOptions& o, Environment& env) {
   CellFilter filter;
   if (o.kind) {
-    filter.kind = kind_named(*o.kind);
+    const KindMatch match = kind_named(*o.kind);
+    filter.kind = match.kind;
     if (!filter.kind) {
-      env.err << kPrefix << "--kind " << *o.kind << ": no such kind; the kinds are";
-      for (const CellKindInfo& k : cell_kind_table()) env.err << " \"" << k.name << "\"";
-      env.err << ", or a number\n";
+      env.err << kPrefix << "--kind " << *o.kind;
+      if (match.candidates.empty()) {
+        env.err << ": no such kind; the kinds are";
+        for (const CellKindInfo& k : cell_kind_table()) env.err << " \"" << k.name << "\"";
+        env.err << ", or a number\n";
+      } else {
+        env.err << ": the start of several kinds:";
+        for (const std::string_view k : match.candidates) env.err << " \"" << k << "\"";
+        env.err << "; give more of the name\n";
+      }
       return std::nullopt;
     }
   }
@@ -78,6 +86,18 @@ int dump_route(const DumpOptions& o, const std::string& bytes, Environment& env)
   return exit_status::kOk;
 }
 
+// The item file for people.
+int dump_items(const DumpOptions& o, const std::string& bytes, Environment& env) {
+  std::array<oggetto, kItemCount> oggetti{};
+  FormatError error;
+  if (!refuse_if_empty(bytes, &error) || !decode_items(bytes, &oggetti, &error)) {
+    report_refusal(o.file, CompiledFileKind::kItems, error, env, kPrefix);
+    return exit_status::kFileFailure;
+  }
+  print(o.json ? readable_items_json(oggetti) : readable_items_table(oggetti), env);
+  return exit_status::kOk;
+}
+
 // Any compiled file as its bare records.
 int dump_records(const DumpOptions& o, CompiledFileKind kind, const std::string& bytes,
                  Environment& env) {
@@ -97,9 +117,18 @@ void add_dump_options(CLI::App& command, DumpOptions& o) {
   command.add_option("FILE", o.file, "The compiled file")->required();
   command.add_flag("--json", o.json, "Print JSON instead of a table");
   command.add_flag("--raw", o.raw,
-                   "A route file as its bare records, without kilometres, kinds and units");
-  command.add_option("--kind", o.kind,
-                     "Only the cells of this kind (its name, as \"signal\", or its number)");
+                   "A route or item file as its bare records, without kilometres, kinds, "
+                   "roles and units");
+  // The kind names as the option's set of values, for the help and the
+  // shell completion; the command itself reads any start of a name.
+  std::string kinds;
+  for (const CellKindInfo& k : cell_kind_table())
+    kinds += (kinds.empty() ? "" : ",") + std::string(k.name);
+  command
+      .add_option("--kind", o.kind,
+                  "Only the cells of this kind: its name, or the start of one name only "
+                  "(\"station\"), or its number")
+      ->type_name("KIND:{" + kinds + "}");
   command.add_option("--from", o.from_km, "Only the cells from this kilometre on");
   command.add_option("--to", o.to_km, "Only the cells up to this kilometre");
   command.add_flag("--changes", o.changes, "Only the cells where something starts or changes");
@@ -125,6 +154,7 @@ int dump_command(const DumpOptions& o, Environment& env) {
   const std::optional<std::string> bytes = read_or_report(o.file, env, kPrefix);
   if (!bytes) return exit_status::kFileFailure;
   if (*kind == CompiledFileKind::kRoute && !o.raw) return dump_route(o, *bytes, env);
+  if (*kind == CompiledFileKind::kItems && !o.raw) return dump_items(o, *bytes, env);
   return dump_records(o, *kind, *bytes, env);
 }
 

@@ -1,6 +1,7 @@
 #include "cli/shell_completion.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <vector>
@@ -48,6 +49,10 @@ std::vector<OptionWords> options_of(const CLI::App& app) {
   return result;
 }
 
+bool has_space(const std::string& word) {
+  return word.find(' ') != std::string::npos;
+}
+
 std::string joined(const std::vector<std::string>& words, const char* separator) {
   std::string s;
   for (const std::string& w : words) {
@@ -91,8 +96,14 @@ void write_command(std::ostream& s, const CLI::App& command,
     s << "        " << joined(o.names, " | ") << ")\n";
     if (o.choices.empty()) {
       s << "          COMPREPLY=($(compgen -f -- \"$cur\"))\n";
-    } else {
+    } else if (std::none_of(o.choices.begin(), o.choices.end(), has_space)) {
       s << "          COMPREPLY=($(compgen -W \"" << joined(o.choices, " ") << "\" -- \"$cur\"))\n";
+    } else {
+      // Values of several words ("speed indicator boards"): one a line,
+      // each kept whole, and quoted by bash (-o filenames) as it is put in.
+      s << "          local IFS=$'\\n'\n"
+        << "          COMPREPLY=($(compgen -W $'" << joined(o.choices, "\\n")
+        << "' -- \"$cur\"))\n";
     }
     s << "          return\n"
       << "          ;;\n";

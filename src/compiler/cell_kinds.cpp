@@ -92,6 +92,11 @@ std::string kind_with_article(Byte genere) {
   return s;
 }
 
+bool kind_is_plural(Byte genere) {
+  const CellKindInfo* k = cell_kind(genere);
+  return k != nullptr && k->article.empty();
+}
+
 std::string kind_title(Byte genere) {
   const CellKindInfo* k = cell_kind(genere);
   std::string s = k == nullptr ? "Kind " + std::to_string(genere) : std::string(k->name);

@@ -78,6 +78,10 @@ const CellKindInfo* cell_kind(Byte genere);
 // the compiler never writes.
 std::string kind_with_article(Byte genere);
 
+// Whether the name of a kind is a plural ("speed indicator boards"), for
+// the verb that follows it.
+bool kind_is_plural(Byte genere);
+
 // "Signal", "Speed indicator boards": for titles and legends.
 std::string kind_title(Byte genere);
 

@@ -176,7 +176,7 @@ RowOutcome read_boards(ReaderState& st) {
   // the board without stripes on.
   if (v[4] == 0 && v[8] == 0)
     st.boards.push_back({c, {v[1], v[2], v[3], v[5], v[6], v[7]}, st.place_of(at)});
-  st.warn_beyond_line_end(v[0], at, "the speed boards");
+  st.warn_beyond_line_end(v[0], at, "the speed boards", true);
   return e;
 }
 

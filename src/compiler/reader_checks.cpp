@@ -183,11 +183,11 @@ void ReaderState::warn_unrecognised(RowPlace place) {
   warn(w.kind, keyword, std::move(w.text));
 }
 
-void ReaderState::warn_beyond_line_end(Long p, const Field& at, const char* what) {
+void ReaderState::warn_beyond_line_end(Long p, const Field& at, const char* what, bool plural) {
   if (p <= line_length()) return;
   warn(Warning::kBeyondLineEnd, at,
-       std::string(what) + " at " + std::to_string(p) + " m stands after the end of the line (" +
-           std::to_string(line_length()) + " m), in the run-out");
+       std::string(what) + " at " + std::to_string(p) + (plural ? " m stand" : " m stands") +
+           " after the end of the line (" + std::to_string(line_length()) + " m), in the run-out");
 }
 
 void ReaderState::check_text(const Field& at) {

@@ -221,8 +221,9 @@ struct ReaderState {
 
   // The warnings for a keyword field that no row took, by where it stands.
   void warn_unrecognised(RowPlace place);
-  // A point element placed after the end of the line.
-  void warn_beyond_line_end(Long p, const Field& at, const char* what);
+  // A point element placed after the end of the line; `what` names it,
+  // with its article ("the signal", "the speed boards", which are plural).
+  void warn_beyond_line_end(Long p, const Field& at, const char* what, bool plural = false);
   // A text that is not Windows-1252; `at` is the text's own field.
   void check_text(const Field& at);
   // Warns when `value`, a row's field or a value made of its fields

@@ -63,10 +63,13 @@ RowOutcome read_signal(ReaderState& st) {
   const std::int64_t c = cell_of(Placement::kPoint, v[0]);
   // The approach cells already coded by another signal or a station.
   std::string covered;
+  int covered_cells = 0;
   for (int k = 1; k <= 4; ++k) {
     if (st.m.cell_exists(c - 2 * k) &&
-        st.m.percorso[static_cast<std::size_t>(c - 2 * k)].avviso != 0)
+        st.m.percorso[static_cast<std::size_t>(c - 2 * k)].avviso != 0) {
       covered += (covered.empty() ? "" : ", ") + std::to_string(c - 2 * k);
+      ++covered_cells;
+    }
   }
   const RowOutcome e = st.call_storer(at, v[0], [&] {
     memo_segnale(st.m, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]);
@@ -80,7 +83,8 @@ RowOutcome read_signal(ReaderState& st) {
   st.warn_beyond_line_end(v[0], at, "the signal");
   if (!covered.empty())
     st.warn(Warning::kApproachOverwritten, at,
-            "the approach codes of this signal overwrite those already in cells " + covered);
+            "the approach codes of this signal overwrite those already in " +
+                std::string(covered_cells == 1 ? "cell " : "cells ") + covered);
   return e;
 }
 

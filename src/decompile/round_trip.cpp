@@ -10,6 +10,7 @@
 #include "compiler/route_values.h"
 #include "readback/compiled_file.h"
 #include "readback/record_changes.h"
+#include "readback/route_reading.h"
 
 namespace sb {
 
@@ -35,9 +36,18 @@ std::string field_value(const FieldChange& c, const std::string& value) {
   return c.text ? stored_text(value) : value;
 }
 
-// "dato1 22 → 23, dato2 0 → 1"
+// A text for the terminal: in quotes, in UTF-8 with its controls as \xNN
+// (terminal_text); the comments in the sources keep Windows-1252.
+std::string terminal_quoted(std::string_view value) {
+  std::string s = "\"";
+  s += terminal_text(value);
+  s += '"';
+  return s;
+}
+
+// "dato1 22 → 23, dato2 0 → 1", for the records listed on the terminal.
 std::string worded(const std::vector<FieldChange>& changes) {
-  return worded_changes(changes, stored_text);
+  return worded_changes(changes, terminal_quoted);
 }
 
 // "<what> is <a> in the compiled files and <b> from these sources"

@@ -94,7 +94,8 @@ Diagnostic fatal_diagnostic(const CompileReport& report, Long code, const std::s
     place_at(&d, e->place);
     d.position = e->position;
     d.message = kind_with_article(e->genere) + " at " + std::to_string(e->position) +
-                " m falls into cell 1, which the compiler reserves for " + slot +
+                (kind_is_plural(e->genere) ? " m fall" : " m falls") +
+                " into cell 1, which the compiler reserves for " + slot +
                 ": move it to 100 m or beyond; no compiled file can be written";
   } else {
     d.file = train_file;

@@ -1,9 +1,12 @@
 #include "readback/route_reading.h"
 
+#include <algorithm>
 #include <charconv>
+#include <type_traits>
 
 #include "compiler/cell_kinds.h"
 #include "compiler/route_values.h"
+#include "sources/row_syntax.h"
 #include "support/text_encoding.h"
 
 namespace sb {
@@ -33,12 +36,16 @@ DecodedValue text(std::string name, std::string shown, std::string json) {
   return d;
 }
 
-// A text of the item table, trimmed of its padding, in UTF-8.
-std::string item_text(const std::string& testo) {
+// A text of the item table, trimmed of its padding.
+std::string_view trimmed(std::string_view testo) {
   const std::size_t first = testo.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return utf8_from_cp1252(
-      std::string_view(testo).substr(first, testo.find_last_not_of(' ') - first + 1));
+  if (first == std::string_view::npos) return {};
+  return testo.substr(first, testo.find_last_not_of(' ') - first + 1);
+}
+
+// C0 and C1 controls and DEL, by their code points.
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
 void add_named_item(std::vector<DecodedValue>& v, const cella& c,
@@ -52,8 +59,8 @@ void add_named_item(std::vector<DecodedValue>& v, const cella& c,
   v.push_back(number("item", static_cast<double>(*item)));
   if (oggetti == nullptr) return;
   const oggetto& o = (*oggetti)[*item];
-  const std::string t = item_text(o.testo);
-  v.push_back(text(what, "\"" + t + "\"", t));
+  const std::string_view t = trimmed(o.testo);
+  v.push_back(text(what, "\"" + terminal_text(t) + "\"", utf8_from_cp1252(t)));
   if (c.genere == kStationEnd)
     v.push_back(text("time", clock_text(o.valore_d), clock_text(o.valore_d)));
 }
@@ -131,32 +138,205 @@ bool CellFilter::keeps(const std::vector<cella>& percorso, std::size_t i) const 
   return true;
 }
 
-std::optional<Byte> kind_named(const std::string& name) {
-  for (const CellKindInfo& k : cell_kind_table()) {
-    if (k.name == name) return k.genere;
-  }
+namespace {
+
+// `text` starts with `start`, in any ASCII letter case.
+bool starts_with_folded(std::string_view text, std::string_view start) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return start.size() <= text.size() &&
+         std::equal(start.begin(), start.end(), text.begin(),
+                    [&](char a, char b) { return lower(a) == lower(b); });
+}
+
+}  // namespace
+
+KindMatch kind_named(std::string_view name) {
+  KindMatch m;
   int n = 0;
   const auto r = std::from_chars(name.data(), name.data() + name.size(), n);
-  if (r.ec == std::errc{} && r.ptr == name.data() + name.size() && n >= 0 && n <= 255) {
-    return static_cast<Byte>(n);
+  if (!name.empty() && r.ec == std::errc{} && r.ptr == name.data() + name.size() && n >= 0 &&
+      n <= 255) {
+    m.kind = static_cast<Byte>(n);
+    return m;
   }
-  return std::nullopt;
+  if (name.empty()) return m;
+  Byte fitted = 0;
+  for (const CellKindInfo& k : cell_kind_table()) {
+    if (!starts_with_folded(k.name, name)) continue;
+    // A whole name wins over the longer names it starts
+    // ("abbattimento mark").
+    if (k.name.size() == name.size()) return {k.genere, {}};
+    m.candidates.push_back(k.name);
+    fitted = k.genere;
+  }
+  if (m.candidates.size() == 1) m.kind = fitted;
+  return m;
 }
 
 std::string readable_text(std::string_view testo) {
-  const std::size_t first = testo.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  testo = testo.substr(first, testo.find_last_not_of(' ') - first + 1);
   std::string s;
-  for (const char ch : testo) {
+  for (const char ch : trimmed(testo)) {
     const char32_t c = cp1252_code_point(static_cast<unsigned char>(ch));
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-      s += "\xEF\xBF\xBD";
+    append_utf8(s, is_control(c) ? U'\uFFFD' : c);
+  }
+  return s;
+}
+
+std::string terminal_text(std::string_view cp1252) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(cp1252.size());
+  for (const char ch : cp1252) {
+    const auto b = static_cast<unsigned char>(ch);
+    const char32_t c = cp1252_code_point(b);
+    if (is_control(c)) {
+      // A control's code point is its byte.
+      s += "\\x";
+      s.push_back(kHex[b >> 4]);
+      s.push_back(kHex[b & 15]);
     } else {
-      s += utf8_from_cp1252(std::string_view(&ch, 1));
+      append_utf8(s, c);
     }
   }
   return s;
+}
+
+}  // namespace sb
+
+namespace sb {
+
+namespace {
+
+DecodedValue kilometres(std::string name, Long metres) {
+  DecodedValue d = number(std::move(name), metres);
+  d.text = kilometre_text(metres);
+  return d;
+}
+
+// A text of an item, trimmed: quoted for the terminal, in UTF-8 for JSON.
+DecodedValue quoted(std::string name, std::string_view testo) {
+  const std::string_view t = trimmed(testo);
+  return text(std::move(name), "\"" + terminal_text(t) + "\"", utf8_from_cp1252(t));
+}
+
+std::string keyword_of(Row row) {
+  return std::string(row_syntax(row).keyword);
+}
+
+// The name of a row's field without its unit: "range start (m)" gives
+// "range start".
+std::string field_of(Row row, std::size_t i) {
+  const std::string_view f = row_syntax(row).fields[i];
+  return std::string(f.substr(0, f.find(" (")));
+}
+
+bool has_numbers(const oggetto& o) {
+  bool any = false;
+  visit_fields(o, [&](std::string_view, const auto& v) {
+    if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, Text>) any = any || v != 0;
+  });
+  return any;
+}
+
+// A station: the fields of its `stazione` row, in the row's order, those
+// that hold only a flag or a parameter when they are not 0.
+void station_values(const oggetto& o, std::vector<DecodedValue>& v) {
+  v.push_back(quoted("name", o.testo));
+  v.push_back(number("kind", o.genere));
+  v.push_back(kilometres("position", o.valore_c));
+  v.push_back(kilometres("area start", o.valore_a));
+  v.push_back(kilometres("area end", o.valore_b));
+  v.push_back(text("time", clock_text(o.valore_d), clock_text(o.valore_d)));
+  const std::pair<const char*, int> rest[] = {
+      {"opzione", o.opzione},       {"marca4", o.marca4},         {"marca3", o.marca3},
+      {"parametro1", o.parametro1}, {"parametro2", o.parametro2}, {"marca1", o.marca1},
+      {"parametro3", o.parametro3}, {"parametro4", o.parametro4}, {"parametro5", o.parametro5},
+      {"marca2", o.marca2}};
+  for (const auto& [name, value] : rest) {
+    if (value != 0) v.push_back(number(name, value));
+  }
+}
+
+// Items 81 to 86, from the [generale] rows and the compiler. Returns the
+// schema fields it worded.
+std::vector<std::string_view> fixed_item(const oggetto& o, std::size_t i, ItemReading& r) {
+  auto& v = r.values;
+  if (i == kLineItem) {
+    r.role = "line and train";
+    v.push_back(number(keyword_of(Row::kPercentualeMassaFrenata), o.valore_a));
+    v.push_back(kilometres(keyword_of(Row::kLunghezzaPercorso), o.valore_b));
+    v.push_back(number(keyword_of(Row::kNumeroVetture), o.valore_c));
+    return {"valore_a", "valore_b", "valore_c"};
+  }
+  if (i == kScenarioItem) {
+    r.role = "scenario";
+    v.push_back(number(keyword_of(Row::kSfondoUno), o.valore_a));
+    v.push_back(number(keyword_of(Row::kSfondoTre), o.valore_b));
+    v.push_back(number(keyword_of(Row::kSfondoDue), o.valore_c));
+    v.push_back(quoted("identifier", o.testo));
+    v.push_back(number("fixed value", o.parametro1));
+    v.push_back(number("check code", o.valore_d));
+    return {"valore_a", "valore_b", "valore_c", "testo", "parametro1", "valore_d"};
+  }
+  if (i == kTrainItem) {
+    r.role = "train";
+    v.push_back(quoted("number", o.testo));
+    v.push_back(kilometres("ripetizione segnali start", o.valore_a));
+    v.push_back(kilometres("ripetizione segnali end", o.valore_b));
+    v.push_back(number("ripetizione segnali codes", o.valore_c));
+    v.push_back(number(keyword_of(Row::kSabbia), o.parametro1));
+    std::vector<std::string_view> worded = {"testo", "valore_a", "valore_b", "valore_c",
+                                            "parametro1"};
+    // A clock that no `orologio` row gives stays as its three fields.
+    if (o.parametro3 >= 0 && o.parametro4 >= 0 && o.parametro4 < 60 && o.parametro5 >= 0 &&
+        o.parametro5 < 60) {
+      const std::string t =
+          clock_text(std::int64_t{o.parametro3} * 3600 + o.parametro4 * 60 + o.parametro5);
+      v.push_back(text(keyword_of(Row::kOrologio), t, t));
+      worded.insert(worded.end(), {"parametro3", "parametro4", "parametro5"});
+    }
+    return worded;
+  }
+  r.role = "kilometric reference";
+  v.push_back(kilometres(field_of(Row::kProgressivaUno, 0), o.valore_a));
+  v.push_back(kilometres(field_of(Row::kProgressivaUno, 1), o.valore_b));
+  v.push_back(number(field_of(Row::kProgressivaUno, 2), o.valore_c));
+  return {"valore_a", "valore_b", "valore_c"};
+}
+
+}  // namespace
+
+ItemReading item_reading(const std::array<oggetto, kItemCount>& oggetti, std::size_t i) {
+  ItemReading r;
+  const oggetto& o = oggetti.at(i);
+  std::vector<std::string_view> worded;
+  if (i >= kReferenceItemA) {
+    worded = fixed_item(o, i, r);
+  } else if (has_numbers(o) && i >= kFirstStationItem) {
+    // The k-th `stazione` row fills item k.
+    r.role = "station (" + keyword_of(Row::kStazione) + " row " + std::to_string(i) + ")";
+    station_values(o, r.values);
+    return r;
+  } else if (!o.testo.empty() && !has_numbers(o)) {
+    // The first `cartello_indicatore` row fills item 80, the 81st item 0.
+    r.role = "sign (" + keyword_of(Row::kCartelloIndicatore) + " row " +
+             std::to_string(kLastSignItem + 1 - i) + ")";
+    r.values.push_back(quoted("text", o.testo));
+    worded = {"testo"};
+  } else {
+    r.role = has_numbers(o) || !o.testo.empty() ? "other" : "unused";
+  }
+  visit_fields(o, [&](std::string_view name, const auto& v) {
+    if (std::find(worded.begin(), worded.end(), name) != worded.end()) return;
+    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Text>) {
+      if (!v.empty()) r.values.push_back(quoted(std::string(name), v));
+    } else if (v != 0) {
+      r.values.push_back(number(std::string(name), v));
+    }
+  });
+  return r;
 }
 
 }  // namespace sb

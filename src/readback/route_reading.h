@@ -36,6 +36,20 @@ std::vector<DecodedValue> element_values(const cella& c,
 // for a free cell), by the placement of its kind.
 double cell_metre(const cella& c, std::size_t index);
 
+// An item of the item table as an author reads it: its role, with the row of
+// the sources that filled it ("station (stazione row 2)", "sign
+// (cartello_indicatore row 1)", "train"), and its values in the author's
+// units: positions as kilometres (their metres for JSON), times as clock
+// times, texts for the terminal, the values of the [generale] rows under
+// their keywords. Every field that the role does not word and that is not
+// 0 follows under its schema name, so that nothing the file holds is
+// hidden.
+struct ItemReading {
+  std::string role;
+  std::vector<DecodedValue> values;
+};
+ItemReading item_reading(const std::array<oggetto, kItemCount>& oggetti, std::size_t item);
+
 // Which cells a readable dump shows.
 struct CellFilter {
   std::optional<Byte> kind{};    // only cells of this kind
@@ -50,8 +64,25 @@ struct CellFilter {
 // U+FFFD, so that the text is safe in SVG and HTML alike.
 std::string readable_text(std::string_view testo);
 
-// The kind whose name is `name` ("signal", "speed indicator boards"), or
-// whose number it is; empty for any other text.
-std::optional<Byte> kind_named(const std::string& name);
+// An item's or a row's Windows-1252 text for a terminal, in UTF-8, as it
+// stands (padding kept, so that texts that differ only there still differ):
+// each control character (C0, DEL, C1 and the code page's unassigned bytes)
+// as \xNN, so that no text of a compiled file can move the cursor, clear the
+// screen or retitle the window, and two texts that differ show differently.
+// Every tool prints UTF-8 on every platform, whether to a terminal, a pipe or
+// a file (the Windows console program switches its console to UTF-8); only
+// the files the tools write for the simulator keep Windows-1252.
+std::string terminal_text(std::string_view cp1252);
+
+// The kind an author names: its whole name ("signal", "speed indicator
+// boards"), or the start of one name only ("station" for "station end
+// mark", "speed" for the boards), in any letter case, or its number.
+// `kind` is empty when no kind answers, or when the start fits several:
+// `candidates` then lists the names it fits ("slowdown" fits three).
+struct KindMatch {
+  std::optional<Byte> kind;
+  std::vector<std::string_view> candidates;
+};
+KindMatch kind_named(std::string_view name);
 
 }  // namespace sb

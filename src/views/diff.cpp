@@ -23,8 +23,10 @@ std::string km(double metres) {
   return kilometre_text(metres);
 }
 
+// A name or text of the scenario for the report: UTF-8, its controls as \xNN
+// (terminal_text), so that no compiled file can drive the terminal.
 std::string utf8(std::string_view cp1252) {
-  return utf8_from_cp1252(cp1252);
+  return terminal_text(cp1252);
 }
 
 // Runs of cells over which a decoded value differs between a and b with the

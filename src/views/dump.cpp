@@ -101,6 +101,18 @@ void put_json_double(std::string& s, double v) {
   }
 }
 
+// A value that the tool decoded from integer fields (a metre, a speed, a
+// signal's field): a JSON integer when it is whole, as scripts expect of a
+// count or a position; a Double only when it has a fraction.
+void put_json_number(std::string& s, double v) {
+  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < kExactIntegers) {
+    put_integer(s, static_cast<std::int64_t>(v));
+  } else {
+    put_json_double(s, v);
+  }
+}
+
 // ---- The aligned table ----
 
 // Columns of cells, each padded to the widest cell of its column (counted in
@@ -176,6 +188,7 @@ void record_fields(const Record& r, N&& number, T&& text) {
   });
 }
 
+// The tag of a track plan value as the JSON has always named it.
 const char* type_name(TrackValueType t) {
   switch (t) {
     case TrackValueType::kEmpty:
@@ -184,6 +197,20 @@ const char* type_name(TrackValueType t) {
       return "intero";
     case TrackValueType::kDouble:
       return "doppio";
+  }
+  return "?";
+}
+
+// The tag of a track plan value in the table's words, as compiled-files.md
+// names the type codes.
+const char* type_word(TrackValueType t) {
+  switch (t) {
+    case TrackValueType::kEmpty:
+      return "empty";
+    case TrackValueType::kInteger:
+      return "integer";
+    case TrackValueType::kDouble:
+      return "double";
   }
   return "?";
 }
@@ -245,6 +272,22 @@ void open_cell_record(std::string& s, std::size_t i, const cella& c) {
   });
 }
 
+// The start of an item's JSON record: its index and its fields, unclosed.
+void open_item_record(std::string& s, std::size_t i, const oggetto& o) {
+  s += "{\"oggetto\": ";
+  put_integer(s, i);
+  record_fields(
+      o,
+      [&](std::string_view name, auto v) {
+        put_key(s, name);
+        put_integer(s, v);
+      },
+      [&](std::string_view name, const std::string& text) {
+        put_key(s, name);
+        put_json_text(s, text);
+      });
+}
+
 // A track plan value in JSON, its tag under `type_key`: "tipo_x": "intero",
 // "x": 12.
 void put_track_value(std::string& s, std::string_view type_key, std::string_view key,
@@ -260,7 +303,7 @@ void put_track_value(std::string& s, std::string_view type_key, std::string_view
 // The table of the cells for which `keep(i)` holds.
 template <typename Keep>
 std::string cell_table(const std::vector<cella>& percorso, std::size_t rows, Keep keep) {
-  std::vector<Table::Column> columns = {{"cella", true}};
+  std::vector<Table::Column> columns = {{"cell", true}};
   const cella empty{};
   visit_fields(empty, [&](std::string_view name, auto) { columns.push_back({name, true}); });
   Table t(std::move(columns));
@@ -294,7 +337,7 @@ std::string route_changes_table(const std::vector<cella>& percorso) {
 }
 
 std::string item_table(const std::array<oggetto, kItemCount>& oggetti) {
-  std::vector<Table::Column> columns = {{"oggetto", true}};
+  std::vector<Table::Column> columns = {{"item", true}};
   record_fields(
       oggetto{},
       [&](std::string_view name, auto) {
@@ -315,14 +358,14 @@ std::string item_table(const std::array<oggetto, kItemCount>& oggetti) {
 }
 
 std::string track_plan_table(const std::vector<TrackValue>& x, const std::vector<TrackValue>& y) {
-  Table t({{"metro", true}, {"tipo_x", false}, {"x", true}, {"tipo_y", false}, {"y", true}});
+  Table t({{"metre", true}, {"x_type", false}, {"x", true}, {"y_type", false}, {"y", true}});
   const std::size_t n = std::min(x.size(), y.size());
   t.reserve(n);
   for (std::size_t m = 0; m < n; ++m) {
     t.add(integer(m));
-    t.add(type_name(x[m].type));
+    t.add(type_word(x[m].type));
     t.add(table_value(x[m]));
-    t.add(type_name(y[m].type));
+    t.add(type_word(y[m].type));
     t.add(table_value(y[m]));
   }
   return t.text();
@@ -346,18 +389,7 @@ std::string items_json(const std::array<oggetto, kItemCount>& oggetti) {
   open_json(s, "items");
   for (std::size_t i = 0; i < oggetti.size(); ++i) {
     separate_record(s, i);
-    s += "{\"oggetto\": ";
-    put_integer(s, i);
-    record_fields(
-        oggetti[i],
-        [&](std::string_view name, auto v) {
-          put_key(s, name);
-          put_integer(s, v);
-        },
-        [&](std::string_view name, const std::string& text) {
-          put_key(s, name);
-          put_json_text(s, text);
-        });
+    open_item_record(s, i, oggetti[i]);
     s += "}";
   }
   close_json(s, false);
@@ -406,7 +438,7 @@ void put_values_json(std::string& s, const std::vector<DecodedValue>& values) {
     if (v.is_text) {
       put_json_utf8(s, v.json_text);
     } else {
-      put_json_double(s, v.number);
+      put_json_number(s, v.number);
     }
   }
   s += "}";
@@ -422,7 +454,7 @@ std::string kind_name(Byte genere) {
 std::string readable_route_table(const std::vector<cella>& percorso,
                                  const std::array<oggetto, kItemCount>* oggetti,
                                  const CellFilter& filter) {
-  Table t({{"cella", true},
+  Table t({{"cell", true},
            {"km", true},
            {"kind", false},
            {"speed", true},
@@ -456,7 +488,7 @@ std::string readable_route_json(const std::vector<cella>& percorso,
     open_cell_record(s, i, c);
     const double metre = cell_metre(c, i);
     put_key(s, "metre");
-    put_json_double(s, metre);
+    put_json_number(s, metre);
     put_key(s, "km");
     put_json_text(s, kilometre_text(metre));
     put_key(s, "kind_name");
@@ -470,6 +502,35 @@ std::string readable_route_json(const std::vector<cella>& percorso,
     s += "}";
   }
   close_json(s, n == 0);
+  return s;
+}
+
+std::string readable_items_table(const std::array<oggetto, kItemCount>& oggetti) {
+  Table t({{"item", true}, {"role", false}, {"values", false}});
+  t.reserve(oggetti.size());
+  for (std::size_t i = 0; i < oggetti.size(); ++i) {
+    const ItemReading r = item_reading(oggetti, i);
+    t.add(integer(i));
+    t.add(r.role);
+    t.add(values_text(r.values));
+  }
+  return t.text();
+}
+
+std::string readable_items_json(const std::array<oggetto, kItemCount>& oggetti) {
+  std::string s;
+  open_json(s, "items");
+  for (std::size_t i = 0; i < oggetti.size(); ++i) {
+    const ItemReading r = item_reading(oggetti, i);
+    separate_record(s, i);
+    open_item_record(s, i, oggetti[i]);
+    put_key(s, "role");
+    put_json_utf8(s, r.role);
+    put_key(s, "values");
+    put_values_json(s, r.values);
+    s += "}";
+  }
+  close_json(s, false);
   return s;
 }
 

@@ -27,8 +27,15 @@ namespace sb {
 // "-inf" for the values that have no digits.
 std::string exact_number(double v);
 
+// The headings of every table follow one rule: a column that shows a field
+// of a record as stored carries the field's name exactly as the record
+// schema gives it (Italian: genere, dato1, aderenza, valore_a, testo); a
+// column the tool adds is in English (cell, item, metre, km, kind, speed,
+// role, values). The JSON keys stay as they always were (cella, oggetto,
+// metro, tipo_x), for the scripts that read them.
+//
 // The aligned tables: a header row of field names, then one row per record,
-// the record index first (cella, oggetto, metro).
+// the record index first (cell, item, metre).
 std::string route_table(const std::vector<cella>& percorso);
 std::string item_table(const std::array<oggetto, kItemCount>& oggetti);
 std::string track_plan_table(const std::vector<TrackValue>& x, const std::vector<TrackValue>& y);
@@ -49,7 +56,7 @@ std::string items_json(const std::array<oggetto, kItemCount>& oggetti);
 std::string track_plan_json(const std::vector<TrackValue>& x, const std::vector<TrackValue>& y);
 
 // The route for people (see route_reading.h), cut by `filter`.
-// The table: cella, km, kind, speed, gradient, adhesion, values.
+// The table: cell, km, kind, speed, gradient, aderenza, values.
 std::string readable_route_table(const std::vector<cella>& percorso,
                                  const std::array<oggetto, kItemCount>* oggetti,
                                  const CellFilter& filter);
@@ -60,6 +67,12 @@ std::string readable_route_table(const std::vector<cella>& percorso,
 std::string readable_route_json(const std::vector<cella>& percorso,
                                 const std::array<oggetto, kItemCount>* oggetti,
                                 const CellFilter& filter);
+
+// The item file for people (item_reading in route_reading.h): each item with
+// its role and its values. The table: item, role, values. The JSON: the
+// records of items_json, each with "role" and "values" beside its fields.
+std::string readable_items_table(const std::array<oggetto, kItemCount>& oggetti);
+std::string readable_items_json(const std::array<oggetto, kItemCount>& oggetti);
 
 // Decodes `bytes` as a file of kind `g` and builds its table or its JSON into
 // *out. Returns false and fills *err when the decoder refuses the bytes.

@@ -45,6 +45,11 @@ expect "bash" scenario-builder completion ""
 touch "$work/BORGOLUCE_linea.txt" "$work/BORGOLUCE_5127-.txt"
 expect "$work/BORGOLUCE_5127-.txt $work/BORGOLUCE_linea.txt" scenario-builder check "$work/B"
 expect "$work/BORGOLUCE_linea.txt" scenario-builder plot -o "$work/BORGOLUCE_l"
+# The kinds of `dump --kind`, each whole however many words it has; bash
+# quotes the spaces (-o filenames) as it puts the name in.
+expect "station end mark" scenario-builder dump x.dat --kind sta
+expect "speed indicator boards" scenario-builder dump x.dat --kind spe
+expect "slowdown end slowdown start slowdown warning point" scenario-builder dump --kind slow
 # Options of one subcommand are not offered for another.
 expect "" scenario-builder dump --write
 

@@ -99,9 +99,50 @@ TEST_F(ReadableDumpCommand, ReadsTheItemFileBesideTheRouteAndTakesTheFilters) {
   EXPECT_THAT(out.str(), HasSubstr("(Galleria)"));
   EXPECT_EQ(err.str(), "");
 
+  // The start of one kind's name is that kind.
+  out.str("");
+  EXPECT_EQ(dump({"d/X_1.dat", "--kind", "station"}), exit_status::kOk);
+  EXPECT_EQ(lines_of(out.str()).size(), 2u);
+  EXPECT_THAT(out.str(), HasSubstr("station end mark"));
+  EXPECT_EQ(err.str(), "");
+
   out.str("");
   EXPECT_EQ(dump({"d/X_1.dat", "--raw"}), exit_status::kOk);
   EXPECT_EQ(out.str(), route_table(s.percorso));
+}
+
+// The item file is read for people too, and --raw gives its records.
+TEST_F(ReadableDumpCommand, ItemFileForPeopleOrAsItsRecords) {
+  files.files["d/X_1.sim"] = serialize_items(s.oggetti);
+  const struct {
+    std::vector<const char*> args;
+    std::string expected;
+  } cases[] = {
+      {{"d/X_1.sim"}, readable_items_table(s.oggetti)},
+      {{"d/X_1.sim", "--json"}, readable_items_json(s.oggetti)},
+      {{"d/X_1.sim", "--raw"}, item_table(s.oggetti)},
+      {{"d/X_1.sim", "--raw", "--json"}, items_json(s.oggetti)},
+  };
+  for (const auto& c : cases) {
+    out.str("");
+    EXPECT_EQ(dump(c.args), exit_status::kOk);
+    EXPECT_EQ(out.str(), c.expected) << c.args.size();
+  }
+  EXPECT_THAT(readable_items_table(s.oggetti), HasSubstr("station (stazione row 1)"));
+  EXPECT_EQ(err.str(), "");
+
+  // Refused for people as with --raw: empty, or cut short.
+  files.files["e/X_1.sim"] = "";
+  files.files["c/X_1.sim"] = serialize_items(s.oggetti).substr(0, 40);
+  for (const char* raw : {"--raw", "--json"}) {
+    out.str("");
+    err.str("");
+    EXPECT_EQ(dump({"e/X_1.sim", raw}), exit_status::kFileFailure);
+    EXPECT_THAT(err.str(), HasSubstr("e/X_1.sim: the file is empty (0 bytes)"));
+    EXPECT_EQ(dump({"c/X_1.sim", raw}), exit_status::kFileFailure);
+    EXPECT_THAT(err.str(), HasSubstr("c/X_1.sim: not a valid item file: record 1, byte offset 39"));
+    EXPECT_EQ(out.str(), "");
+  }
 }
 
 TEST_F(ReadableDumpCommand, RefusalsAndUsageErrors) {
@@ -121,6 +162,12 @@ TEST_F(ReadableDumpCommand, RefusalsAndUsageErrors) {
   EXPECT_EQ(dump({"d/X_1.dat", "--kind", "tunnel"}), exit_status::kUsage);
   EXPECT_THAT(err.str(), HasSubstr("no such kind"));
   EXPECT_THAT(err.str(), HasSubstr("\"signal\""));
+
+  err.str("");
+  EXPECT_EQ(dump({"d/X_1.dat", "--kind", "slowdown"}), exit_status::kUsage);
+  EXPECT_EQ(err.str(),
+            "scenario-builder dump: --kind slowdown: the start of several kinds: \"slowdown end\" "
+            "\"slowdown start\" \"slowdown warning point\"; give more of the name\n");
 
   err.str("");
   files.files["d/X_1.sim"] = serialize_items(s.oggetti);

@@ -3,12 +3,14 @@
 // subcommand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "compiler/cell_kinds.h"
 #include "support/command_run.h"
 
 namespace sb {
@@ -34,6 +36,17 @@ std::set<std::string> offered(const std::string& script, const std::string& comm
     std::istringstream in((*it)[1].str());
     std::string w;
     while (in >> w) words.insert(w);
+  }
+  // Values of several words: $'one\ntwo words', one a line.
+  const std::regex lines("compgen -W \\$'([^']*)'");
+  for (auto it = std::sregex_iterator(arm.begin(), arm.end(), lines); it != std::sregex_iterator();
+       ++it) {
+    const std::string list_text = (*it)[1].str();
+    for (std::size_t from = 0; from <= list_text.size();) {
+      const std::size_t end = std::min(list_text.find("\\n", from), list_text.size());
+      words.insert(list_text.substr(from, end - from));
+      from = end + 2;
+    }
   }
   return words;
 }
@@ -69,6 +82,12 @@ TEST(BashCompletion, OffersTheValuesOfAnOptionThatTakesOneOfASet) {
     for (const char* format : {"text", "json", "sarif"})
       EXPECT_TRUE(words.count(format)) << command << " --format " << format;
   }
+}
+
+TEST(BashCompletion, OffersTheKindNamesAfterDumpKind) {
+  const std::set<std::string> words = offered(run_alone({"completion", "bash"}).out, "dump");
+  for (const CellKindInfo& k : cell_kind_table())
+    EXPECT_TRUE(words.count(std::string(k.name))) << "dump --kind " << k.name;
 }
 
 TEST(BashCompletion, RegistersTheFunctionForTheProgram) {

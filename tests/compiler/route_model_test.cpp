@@ -185,7 +185,11 @@ TEST(RecordSchema, CellFieldsAreWrittenReadAndDumpedAlike) {
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0], c);
 
-  EXPECT_EQ(header(route_table({c})), names);
+  // The table names the fields as the schema does, and its index column in
+  // English; the JSON keeps its key "cella" for the scripts that read it.
+  std::vector<std::string> headings = names;
+  headings[0] = "cell";
+  EXPECT_EQ(header(route_table({c})), headings);
   // The JSON names the same fields in the same order.
   const std::string json = route_json({c});
   std::size_t at = 0;
@@ -223,7 +227,9 @@ TEST(RecordSchema, ItemFieldsAreWrittenReadAndDumpedAlike) {
   ASSERT_TRUE(decode_items(bytes, &back, &err)) << err.reason;
   EXPECT_EQ(back, items);
 
-  EXPECT_EQ(header(item_table(items)), names);
+  std::vector<std::string> headings = names;
+  headings[0] = "item";
+  EXPECT_EQ(header(item_table(items)), headings);
   const std::string json = items_json(items);
   std::size_t at = 0;
   for (const std::string& name : names) {

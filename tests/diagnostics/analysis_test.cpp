@@ -119,6 +119,15 @@ const Mistake kMistakes[] = {
      "short-slowdown", "for 4 km write 4000"},
     {"a sign in the reserved cell", "cartello_indicatore, 0, (A)\r\n", "", kLine, 4, 22, true, 1250,
      nullptr, "a sign at 0 m falls into cell 1, which the compiler reserves"},
+    // The verb agrees with the plural boards, the noun with one cell.
+    {"boards in the reserved cell", "indicatori_vmax, 0, 80, 80, 80, 0, 0, 0, 0, 0\r\n", "", kLine,
+     4, 18, true, 1250, nullptr, "speed indicator boards at 0 m fall into cell 1"},
+    {"boards in the run-out", "indicatori_vmax, 41000, 80, 80, 80, 0, 0, 0, 0, 0\r\n", "", kLine, 4,
+     18, false, 0, "beyond-line-end", "the speed boards at 41000 m stand after the end"},
+    {"approach codes over one cell", "",
+     "segnale, 3200, 2, 2, 3, 1, 1, 2, 2, 1, 1, 0\r\nsegnale, 3500, 2, 2, 3, 1, 1, 2, 2, 1, 1, "
+     "0\r\n",
+     kTrain, 4, 10, false, 0, "approach-overwritten", "overwrite those already in cell 63"},
 };
 
 TEST(Analysis, EachMistakeIsReportedAtItsRowInTheAuthorsWords) {

@@ -62,6 +62,10 @@ TEST(Diff, EachKindOfChangeInAnAuthorsWords) {
        "signal at 3+000: s1 2 \u2192 3"},
       {"sign text", [](CompiledScenario& s) { s.oggetti[80].testo = "(Ponte)"; },
        "sign at 4+950: text \"(Galleria)\" \u2192 \"(Ponte)\""},
+      // Texts in UTF-8 for the terminal, a control shown as an escape.
+      {"sign text in Windows-1252",
+       [](CompiledScenario& s) { s.oggetti[80].testo = "(Sant'Andr\xE8 \x1B[2J)"; },
+       "sign at 4+950: text \"(Galleria)\" \u2192 \"(Sant'Andr\u00E8 \\x1B[2J)\""},
       {"gradient",
        [](CompiledScenario& s) {
          for (std::size_t c = 10; c < 20; ++c) s.percorso[c].pendenza = 112;
@@ -109,6 +113,11 @@ TEST(Diff, EachKindOfChangeInAnAuthorsWords) {
     const std::vector<std::string> d = texts(compare_scenarios(small_compiled_scenario(), b));
     EXPECT_THAT(d, ElementsAre(k.text)) << k.what;
   }
+  CompiledScenario renamed = small_compiled_scenario();
+  renamed.oggetti[1].testo = "PIEVE\xC8\x9D";
+  EXPECT_THAT(texts(compare_scenarios(small_compiled_scenario(), renamed)),
+              ElementsAre("station CASCINE ROSSE removed (was at 1+000)",
+                          "station PIEVE\u00C8\\x9D added at 1+000"));
 }
 
 TEST(Diff, SpeedLimitOverAStretch) {

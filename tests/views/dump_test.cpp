@@ -126,13 +126,13 @@ TEST(DumpTable, RouteHasNamedColumnsAndOneAlignedRowPerCell) {
       lines_of(described(CompiledFileKind::kRoute, serialize_route(small_route()), false));
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[0],
-            "cella  genere  dato1  dato2  dato3   dato4  tempo_segnale  avviso  montagna  "
+            "cell  genere  dato1  dato2  dato3   dato4  tempo_segnale  avviso  montagna  "
             "velocita  pendenza  aderenza");
   EXPECT_EQ(r[2],
-            "    1       1   5121     -7  32767  -32768              9      81         2  "
+            "   1       1   5121     -7  32767  -32768              9      81         2  "
             "      30        93       255");
   EXPECT_EQ(r[3],
-            "    2      14     80      0      0       0              0       0         0  "
+            "   2      14     80      0      0       0              0       0         0  "
             "      24       112         1");
 }
 
@@ -140,9 +140,9 @@ TEST(DumpTable, ItemTextsAreQuotedEscapedAndAlignedByCharacter) {
   const auto r =
       lines_of(described(CompiledFileKind::kItems, serialize_items(small_items()), false));
   ASSERT_EQ(r.size(), 88u);
-  EXPECT_THAT(r[0], StartsWith("oggetto  genere  valore_a  valore_b  valore_c  opzione  testo"));
+  EXPECT_THAT(r[0], StartsWith("item  genere  valore_a  valore_b  valore_c  opzione  testo"));
   EXPECT_THAT(r[0], HasSubstr("parametro5  marca1  marca2  marca3  marca4     valore_d"));
-  EXPECT_THAT(r[2], StartsWith("      1       2      1200      1600      1400        1  "
+  EXPECT_THAT(r[2], StartsWith("   1       2      1200      1600      1400        1  "
                                "\"Citt\xC3\xA0 Alta\""));
   EXPECT_THAT(r[81], HasSubstr("\"P.L. \\\"km 3\\\" \\\\ \\x01\xE2\x82\xAC\""));
   EXPECT_THAT(r[86], HasSubstr("\"BORGOLUCE\""));
@@ -162,12 +162,12 @@ TEST(DumpTable, TrackPlanRowsShowEachValueWithItsTag) {
   const auto r = lines_of(
       described(CompiledFileKind::kTrackPlan, serialize_track_plan(small_track_plan()), false));
   ASSERT_EQ(r.size(), 6u);
-  EXPECT_EQ(r[0], "metro  tipo_x     x  tipo_y    y");
-  EXPECT_EQ(r[1], "    0  intero     0  intero    0");
-  EXPECT_EQ(r[2], "    1  intero    -5  intero    1");
-  EXPECT_EQ(r[3], "    2  doppio  -0.0  doppio  0.1");
-  EXPECT_EQ(r[4], "    3  vuoto      -  vuoto     -");
-  EXPECT_EQ(r[5], "    4  doppio   inf  doppio  nan");
+  EXPECT_EQ(r[0], "metre  x_type      x  y_type     y");
+  EXPECT_EQ(r[1], "    0  integer     0  integer    0");
+  EXPECT_EQ(r[2], "    1  integer    -5  integer    1");
+  EXPECT_EQ(r[3], "    2  double   -0.0  double   0.1");
+  EXPECT_EQ(r[4], "    3  empty       -  empty      -");
+  EXPECT_EQ(r[5], "    4  double    inf  double   nan");
 }
 
 TEST(DumpTable, EmptyRouteIsJustTheHeader) {
@@ -312,7 +312,7 @@ TEST(ReadableDump, EveryRowHasItsKilometreKindAndValuesInUnits) {
   const ReadableScenario s;
   const auto r = lines_of(readable_route_table(s.percorso, &s.oggetti, {}));
   ASSERT_EQ(r.size(), 11u);
-  EXPECT_THAT(r[0], HasSubstr("cella"));
+  EXPECT_THAT(r[0], StartsWith("cell "));
   EXPECT_THAT(r[0], HasSubstr("km"));
   EXPECT_THAT(r[1], HasSubstr("0+000  free cell"));
   EXPECT_THAT(r[1], HasSubstr("95 km/h"));
@@ -348,14 +348,47 @@ TEST(ReadableDump, FiltersByKindRangeAndChanges) {
   EXPECT_EQ(cells({.kind = kFree, .from = 300, .changes = true}), V({7, 8}));
   const auto none = lines_of(readable_route_table(s.percorso, &s.oggetti, {.kind = kMark}));
   ASSERT_EQ(none.size(), 1u) << "no cell: the header alone";
-  EXPECT_THAT(none[0], ::testing::StartsWith("cella"));
+  EXPECT_THAT(none[0], ::testing::StartsWith("cell "));
+}
 
-  EXPECT_EQ(kind_named("signal"), Byte{kSignal});
-  EXPECT_EQ(kind_named("speed indicator boards"), Byte{kSpeedBoards});
-  EXPECT_EQ(kind_named("14"), Byte{kSign});
-  EXPECT_FALSE(kind_named("signals"));
-  EXPECT_FALSE(kind_named("256"));
-  EXPECT_FALSE(kind_named("1x"));
+// A kind by its name, the start of one name only, or its number; a start
+// that fits several names lists them.
+TEST(ReadableDump, KindsAreNamedWholeByAUniqueStartOrByNumber) {
+  using Names = std::vector<std::string_view>;
+  const struct {
+    const char* name;
+    std::optional<Byte> kind;
+    Names candidates;
+  } cases[] = {
+      {"signal", kSignal, {}},
+      {"speed indicator boards", kSpeedBoards, {}},
+      {"station", kStationEnd, {"station end mark"}},
+      {"speed", kSpeedBoards, {"speed indicator boards"}},
+      {"Station End", kStationEnd, {"station end mark"}},
+      {"SIGN", kSign, {}},
+      {"abbattimento mark", kMark, {}},  // whole, though it starts a longer name too
+      {"14", kSign, {}},
+      {"0", kFree, {}},
+      {"slowdown", {}, {"slowdown end", "slowdown start", "slowdown warning point"}},
+      {"s",
+       {},
+       {"signal", "slowdown end", "slowdown start", "slowdown warning point",
+        "speed indicator boards", "station end mark", "sign"}},
+      {"abbattimento", {}, {"abbattimento mark", "abbattimento mark without a value"}},
+      {"signals", {}, {}},
+      {"tunnel", {}, {}},
+      {"", {}, {}},
+      {"256", {}, {}},
+      {"-1", {}, {}},
+      {"1x", {}, {}},
+  };
+  for (const auto& c : cases) {
+    const KindMatch m = kind_named(c.name);
+    EXPECT_EQ(m.kind, c.kind) << c.name;
+    if (!c.kind || !c.candidates.empty()) {
+      EXPECT_EQ(m.candidates, c.candidates) << c.name;
+    }
+  }
 }
 
 TEST(ReadableDump, JsonCarriesTheRawFieldsAndTheDecodedValues) {
@@ -374,10 +407,97 @@ TEST(ReadableDump, JsonCarriesTheRawFieldsAndTheDecodedValues) {
   EXPECT_EQ(signal.at("metre"), 100.0);
   EXPECT_EQ(signal.at("kind_name"), "signal");
   EXPECT_EQ(signal.at("values").at("rapp"), 1);
+  // Values decoded from integer fields are JSON integers, never 100.0.
+  for (const json& r : j.at("records")) {
+    EXPECT_TRUE(r.at("metre").is_number_integer()) << r;
+    for (const auto& [name, v] : r.at("values").items())
+      EXPECT_TRUE(v.is_string() || v.is_number_integer()) << name << " in " << r;
+  }
   const json& station = j.at("records").at(4);
   EXPECT_EQ(station.at("values").at("station"), "CITT\u00C0 ALTA");
   EXPECT_EQ(station.at("values").at("time"), "07:35:00");
   EXPECT_TRUE(json::parse(readable_route_json({}, nullptr, {})).at("records").empty());
+}
+
+// ---- The item file for people ----
+
+// Each item by its role, the row that filled it and its values in units;
+// whatever a role does not word is shown under the schema's names.
+TEST(ReadableItems, EachItemHasItsRoleAndValuesInUnits) {
+  std::array<oggetto, kItemCount> o = small_items();
+  o[0].testo = "(81st)";
+  o[2].valore_d = 27000;  // a station with a time and nothing else
+  o[5].parametro2 = 9;    // not a sign nor a station's text
+  o[79].testo = "\x1B[2J";
+  o[81] = {0, 1000, 2000, 3, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  o[86] = {0, 1000, 27000, 4, 0, "5127", 300, 0, 7, 33, 0, 0, 0, 0, 0, 0};
+  o[83].testo = "X";
+  const struct {
+    std::size_t item;
+    const char* row;
+  } cases[] = {
+      {0, "   0  sign (cartello_indicatore row 81)  text \"(81st)\""},
+      {1,
+       "   1  station (stazione row 1)           name \"Citt\u00E0 Alta\", kind 2, position "
+       "1+400, area start 1+200, area end 1+600, time 07:00:00, opzione 1, marca4 11, "
+       "marca3 10, parametro1 3, parametro2 4, marca1 8, parametro3 5, parametro4 6, "
+       "parametro5 7, marca2 9"},
+      {2,
+       "   2  station (stazione row 2)           name \"\", kind 0, position 0+000, area start "
+       "0+000, area end 0+000, time 07:30:00"},
+      {3, "   3  unused"},
+      {5,
+       "   5  station (stazione row 5)           name \"\", kind 0, position 0+000, area start "
+       "0+000, area end 0+000, time 00:00:00, parametro2 9"},
+      {79, "  79  sign (cartello_indicatore row 2)   text \"\\x1B[2J\""},
+      {80, "  80  sign (cartello_indicatore row 1)   text \"P.L. \"km 3\" \\ \\x01\u20AC\""},
+      {81,
+       "  81  kilometric reference               range start 1+000, range end 2+000, third "
+       "value 3"},
+      {83,
+       "  83  kilometric reference               range start 0+000, range end 0+000, third "
+       "value 0, testo \"X\""},
+      {84,
+       "  84  line and train                     percentuale massa frenata 0, lunghezza "
+       "percorso 162+000, numero vetture 0"},
+      {85,
+       "  85  scenario                           sfondo uno 0, sfondo tre 0, sfondo due 0, "
+       "identifier \"BORGOLUCE\", fixed value 610, check code -2147483648"},
+      {86,
+       "  86  train                              number \"5127\", ripetizione segnali start "
+       "1+000, ripetizione segnali end 27+000, ripetizione segnali codes 4, sabbia 300, "
+       "orologio 07:33:00"},
+  };
+  const auto r = lines_of(readable_items_table(o));
+  ASSERT_EQ(r.size(), 88u);
+  EXPECT_EQ(r[0], "item  role                               values");
+  for (const auto& c : cases) EXPECT_EQ(r.at(c.item + 1), c.row) << c.item;
+
+  // A clock no `orologio` row gives stays as its fields.
+  o[86].parametro4 = 75;
+  EXPECT_THAT(lines_of(readable_items_table(o))[87],
+              EndsWith("sabbia 300, parametro3 7, parametro4 75"));
+}
+
+TEST(ReadableItems, JsonKeepsTheRawFieldsBesideRoleAndValues) {
+  const std::array<oggetto, kItemCount> o = small_items();
+  const json j = json::parse(readable_items_json(o));
+  EXPECT_EQ(j.at("kind"), "items");
+  const json raw = json::parse(items_json(o));
+  ASSERT_EQ(j.at("records").size(), 87u);
+  for (std::size_t i = 0; i < 87; ++i) {
+    json record = j.at("records").at(i);
+    record.erase("role");
+    record.erase("values");
+    EXPECT_EQ(record, raw.at("records").at(i)) << i;
+  }
+  const json& station = j.at("records").at(1);
+  EXPECT_EQ(station.at("role"), "station (stazione row 1)");
+  EXPECT_EQ(station.at("values").at("name"), "Citt\u00E0 Alta");
+  EXPECT_EQ(station.at("values").at("position"), 1400);
+  EXPECT_TRUE(station.at("values").at("position").is_number_integer());
+  EXPECT_EQ(station.at("values").at("time"), "07:00:00");
+  EXPECT_EQ(j.at("records").at(80).at("values").at("text"), "P.L. \"km 3\" \\ \x01\u20AC");
 }
 
 // ---- The table of changes ----

@@ -215,7 +215,8 @@ double draw_title(svg::Element& page, const PlotContext& k) {
   facts += stretch_text(0, k.line_end);
   facts += " \xC2\xB7 ";
   facts += std::to_string(k.stations.size());
-  facts += " stations \xC2\xB7 route of ";
+  facts += k.stations.size() == 1 ? " station" : " stations";
+  facts += " \xC2\xB7 route of ";
   facts += std::to_string(k.data.percorso.size());
   facts += " cells of 50 m";
   if (k.data.from || k.data.to) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compiler/cell_kinds.h"
+#include "compiler/route_values.h"
 #include "views/plot/label_placement.h"
 #include "views/plot/plot.h"
 #include "views/plot/plot_fixture.h"
@@ -104,6 +105,11 @@ TEST(PlotPage, ShowsTitleStationsAxesAndLegend) {
   EXPECT_THAT(svg, HasSubstr(">Scenario BORGOLUCE \xE2\x80\x94 train 5127<"));
   EXPECT_THAT(svg, HasSubstr(">Line from km 0+000 to km 10+000 \xC2\xB7 3 stations \xC2\xB7 route "
                              "of 341 cells of 50 m<"));
+  // One station is not "1 stations".
+  PlotData one = small_scenario();
+  const std::vector<Station> stations = stations_of(one.oggetti);
+  for (std::size_t i = 1; i < stations.size(); ++i) one.oggetti.at(stations[i].item) = oggetto{};
+  EXPECT_THAT(draw_scenario(one), HasSubstr(" \xC2\xB7 1 station \xC2\xB7 "));
   // Every station named twice, on the plan and on the profile, escaped for XML;
   // its kilometre in the tooltips of its dot on the plan and of its name and
   // its line on the profile.
