@@ -240,7 +240,7 @@ void append_shown(std::string& out, char byte) {
   const char32_t c = cp1252_code_point(b);
   if (byte == '\t') {
     out += '\t';
-  } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+  } else if (is_control(c)) {
     out += '?';
   } else {
     append_utf8(out, c);

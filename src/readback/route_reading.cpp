@@ -43,11 +43,6 @@ std::string_view trimmed(std::string_view testo) {
   return testo.substr(first, testo.find_last_not_of(' ') - first + 1);
 }
 
-// C0 and C1 controls and DEL, by their code points.
-bool is_control(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
 void add_named_item(std::vector<DecodedValue>& v, const cella& c,
                     const std::array<oggetto, kItemCount>* oggetti, const char* what) {
   const std::optional<std::size_t> item = named_item(c);

@@ -14,6 +14,13 @@ namespace sb {
 // U+00A0-U+00FF, and ASCII is itself.
 char32_t cp1252_code_point(unsigned char b);
 
+// Whether a code point is a C0 or C1 control or DEL: what no tool sends to a
+// terminal or a picture as it is (each shows it its own way, one column wide
+// under a caret, escaped in a report).
+constexpr bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
 // Appends the UTF-8 form of a code point below U+10000.
 void append_utf8(std::string& s, char32_t c);
 
