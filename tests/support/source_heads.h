@@ -7,7 +7,8 @@
 
 namespace sb::testing {
 
-inline const std::string kCleanLineHead = "[generale]\r\nlunghezza percorso, 40000\r\n[cartelli]\r\n";
+inline const std::string kCleanLineHead =
+    "[generale]\r\nlunghezza percorso, 40000\r\n[cartelli]\r\n";
 inline const std::string kCleanTrainHead = "[generale]\r\nvelocita, 0, 80\r\n";
 
 }  // namespace sb::testing
