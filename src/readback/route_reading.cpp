@@ -43,6 +43,15 @@ std::string_view trimmed(std::string_view testo) {
   return testo.substr(first, testo.find_last_not_of(' ') - first + 1);
 }
 
+// A text in quotes, for the terminal. Built by appending: GCC 12's restrict
+// check misreads "\"" + text in a release build.
+std::string quoted_for_terminal(std::string_view cp1252) {
+  std::string s = "\"";
+  s += terminal_text(cp1252);
+  s += '"';
+  return s;
+}
+
 void add_named_item(std::vector<DecodedValue>& v, const cella& c,
                     const std::array<oggetto, kItemCount>* oggetti, const char* what) {
   const std::optional<std::size_t> item = named_item(c);
@@ -55,7 +64,7 @@ void add_named_item(std::vector<DecodedValue>& v, const cella& c,
   if (oggetti == nullptr) return;
   const oggetto& o = (*oggetti)[*item];
   const std::string_view t = trimmed(o.testo);
-  v.push_back(text(what, "\"" + terminal_text(t) + "\"", utf8_from_cp1252(t)));
+  v.push_back(text(what, quoted_for_terminal(t), utf8_from_cp1252(t)));
   if (c.genere == kStationEnd)
     v.push_back(text("time", clock_text(o.valore_d), clock_text(o.valore_d)));
 }
@@ -213,7 +222,7 @@ DecodedValue kilometres(std::string name, Long metres) {
 // A text of an item, trimmed: quoted for the terminal, in UTF-8 for JSON.
 DecodedValue quoted(std::string name, std::string_view testo) {
   const std::string_view t = trimmed(testo);
-  return text(std::move(name), "\"" + terminal_text(t) + "\"", utf8_from_cp1252(t));
+  return text(std::move(name), quoted_for_terminal(t), utf8_from_cp1252(t));
 }
 
 std::string keyword_of(Row row) {
