@@ -74,4 +74,16 @@ bool refuse_replacing(const std::vector<std::string>& outputs, const std::vector
   return false;
 }
 
+std::optional<ScenarioToDraw> read_scenario_to_draw(const std::string& given,
+                                                    const std::string& output, bool force,
+                                                    Environment& env, std::string_view prefix) {
+  std::string route = route_file_of(given, env, prefix);
+  CompiledScenario s = read_compiled_scenario(route, env, prefix);
+  CompanionFiles companions = *companion_files(route);
+  if (refuse_replacing({output}, compiled_inputs(route, companions), force, env, prefix)) {
+    return std::nullopt;
+  }
+  return ScenarioToDraw{std::move(route), std::move(companions), std::move(s)};
+}
+
 }  // namespace sb

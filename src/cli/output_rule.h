@@ -9,10 +9,12 @@
 // replacing the compiled files is what it is for.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "readback/compiled_scenario.h"
 #include "sources/file_names.h"
 #include "support/environment.h"
 
@@ -41,5 +43,21 @@ bool replaces_an_input(const std::string& output, const std::vector<ReadFile>& i
 // replaces nothing.
 bool refuse_replacing(const std::vector<std::string>& outputs, const std::vector<ReadFile>& inputs,
                       bool force, Environment& env, std::string_view prefix);
+
+// A compiled scenario read to be drawn into `output`: its records and track
+// plan, its route file and the files beside it.
+struct ScenarioToDraw {
+  std::string route;
+  CompanionFiles companions;
+  CompiledScenario scenario;
+};
+
+// The scenario that `given` names (a folder or a route file), read for a
+// picture or a page written to `output`; nullopt after a message when
+// `output` would replace a file it reads or a scenario's file, unless
+// `force`. Throws ScenarioReadFailure when it cannot be read.
+std::optional<ScenarioToDraw> read_scenario_to_draw(const std::string& given,
+                                                    const std::string& output, bool force,
+                                                    Environment& env, std::string_view prefix);
 
 }  // namespace sb

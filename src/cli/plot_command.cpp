@@ -39,15 +39,13 @@ std::optional<int> read_scenario(const PlotOptions& o, Environment& env, PlotDat
                                  std::optional<std::string>* track_plan,
                                  std::string* track_plan_file) {
   try {
-    const std::string route = route_file_of(o.scenario, env, kPrefix);
-    CompiledScenario s = read_compiled_scenario(route, env, kPrefix);
-    const CompanionFiles companions = *companion_files(route);
-    if (refuse_replacing({o.output}, compiled_inputs(route, companions), o.force, env, kPrefix))
-      return exit_status::kUsage;
-    d->percorso = std::move(s.percorso);
-    d->oggetti = s.oggetti;
-    *track_plan = std::move(s.track_plan);
-    *track_plan_file = companions.track_plan_file;
+    std::optional<ScenarioToDraw> r =
+        read_scenario_to_draw(o.scenario, o.output, o.force, env, kPrefix);
+    if (!r) return exit_status::kUsage;
+    d->percorso = std::move(r->scenario.percorso);
+    d->oggetti = r->scenario.oggetti;
+    *track_plan = std::move(r->scenario.track_plan);
+    *track_plan_file = r->companions.track_plan_file;
   } catch (const ScenarioReadFailure& f) {
     return exit_status_of(f);
   }

@@ -42,14 +42,14 @@ void add_view_options(CLI::App& command, ViewOptions& o) {
 int view_command(const ViewOptions& o, Environment& env) {
   ViewData d;
   try {
-    const std::string route = route_file_of(o.scenario, env, kPrefix);
-    CompiledScenario s = read_compiled_scenario(route, env, kPrefix);
-    const CompanionFiles companions = *companion_files(route);
-    if (refuse_replacing({o.output}, compiled_inputs(route, companions), o.force, env, kPrefix))
-      return exit_status::kUsage;
-    d.percorso = std::move(s.percorso);
+    std::optional<ScenarioToDraw> r =
+        read_scenario_to_draw(o.scenario, o.output, o.force, env, kPrefix);
+    if (!r) return exit_status::kUsage;
+    const CompiledScenario& s = r->scenario;
+    const CompanionFiles& companions = r->companions;
+    d.percorso = s.percorso;
     d.oggetti = s.oggetti;
-    d.source = file_name(route);
+    d.source = file_name(r->route);
     if (s.track_plan) {
       std::vector<TrackValue> x;
       std::vector<TrackValue> y;

@@ -20,14 +20,6 @@ namespace {
 using testing::CommandRun;
 using testing::MemoryFileSystem;
 
-void fill(MemoryFileSystem& f) {
-  static const testing::CompiledFiles compiled =
-      testing::compile(document_text(dati_linea()), document_text(dati_treno()), "X", "2207");
-  f.files["out/X_2207.dat"] = compiled.route;
-  f.files["out/X_2207.sim"] = compiled.items;
-  f.files["out/X_linea.dat"] = *compiled.track_plan;
-}
-
 int run(CommandRun& r, const std::vector<std::string>& arguments) {
   std::vector<const char*> words;
   for (const std::string& a : arguments) words.push_back(a.c_str());
@@ -48,7 +40,7 @@ TEST(ReadingAScenario, EveryCommandTakesTheFolderOrTheRouteFile) {
   for (const std::string given : {"out", "out/", "out/X_2207.dat"}) {
     for (const std::vector<std::string>& arguments : readers(given, "out/X_2207.dat")) {
       CommandRun r;
-      fill(r.files);
+      testing::put_compiled_x2207(r.files);
       EXPECT_EQ(run(r, arguments), exit_status::kOk) << arguments[0] << " " << given << "\n"
                                                      << r.err.str();
     }
@@ -86,7 +78,7 @@ TEST(ReadingAScenario, OneFaultGivesOneExitStatusAndOneMessageInEveryCommand) {
   for (const auto& f : faults) {
     for (const std::vector<std::string>& arguments : readers(f.given, f.file)) {
       CommandRun r;
-      fill(r.files);
+      testing::put_compiled_x2207(r.files);
       f.make(r.files);
       EXPECT_EQ(run(r, arguments), f.status) << f.fault << ": " << arguments[0];
       EXPECT_NE(r.err.str().find("scenario-builder " + arguments[0] + ": " + f.words),

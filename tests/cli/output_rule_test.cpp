@@ -24,11 +24,7 @@ using testing::MemoryFileSystem;
 // documents in crew/, another scenario's item file, and paths that reach
 // them otherwise: a link, another spelling, other letters (as on Windows).
 void fill(MemoryFileSystem& f) {
-  static const testing::CompiledFiles compiled =
-      testing::compile(document_text(dati_linea()), document_text(dati_treno()), "X", "2207");
-  f.files["out/X_2207.dat"] = compiled.route;
-  f.files["out/X_2207.sim"] = compiled.items;
-  f.files["out/X_linea.dat"] = *compiled.track_plan;
+  testing::put_compiled_x2207(f);
   f.files["scenario/X_linea.txt"] = "an author's line source";
   f.files["scenario/X_2207-.txt"] = "an author's train source";
   f.files["mine/BORGOLUCE_linea.txt"] = "an author's edited built-in line source";

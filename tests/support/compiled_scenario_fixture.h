@@ -17,6 +17,7 @@
 #include "sources/line_source.h"
 #include "sources/righe.h"
 #include "sources/train_source.h"
+#include "support/memory_file_system.h"
 
 namespace sb::testing {
 
@@ -50,6 +51,16 @@ inline CompiledFiles compile(const std::string& line, const std::string& train,
 // The built-in scenario, compiled.
 inline CompiledFiles builtin() {
   return compile(document_text(dati_linea()), document_text(dati_treno()));
+}
+
+// The built-in sources compiled as scenario X, train 2207, into out/ of a
+// file system in memory: out/X_2207.dat, out/X_2207.sim, out/X_linea.dat.
+inline void put_compiled_x2207(MemoryFileSystem& f) {
+  static const CompiledFiles compiled =
+      compile(document_text(dati_linea()), document_text(dati_treno()), "X", "2207");
+  f.files["out/X_2207.dat"] = compiled.route;
+  f.files["out/X_2207.sim"] = compiled.items;
+  f.files["out/X_linea.dat"] = *compiled.track_plan;
 }
 
 // 200 cells at 95 km/h, a station at 1+000, a signal at 3+000, a sign naming
