@@ -36,6 +36,7 @@ struct ToolOptions {
   DecompileOptions decompile;
   PlotOptions plot;
   ViewOptions view;
+  ServeOptions serve;
   CompletionOptions completion;
 };
 
@@ -80,6 +81,11 @@ const Subcommand kSubcommands[] = {
      "graph, with zoom, tooltips and a station search",
      [](CLI::App& c, ToolOptions& o) { add_view_options(c, o.view); },
      [](const ToolOptions& o, Environment& env) { return view_command(o.view, env); }},
+    {"serve",
+     "Serve the live preview of a scenario's folder: the viewer's page, redrawn at every save of "
+     "the sources, with their errors along the line",
+     [](CLI::App& c, ToolOptions& o) { add_serve_options(c, o.serve); },
+     [](const ToolOptions& o, Environment& env) { return serve_command(o.serve, env); }},
     {"completion", "Print the shell completion script for scenario-builder (bash)",
      [](CLI::App& c, ToolOptions& o) { add_completion_options(c, o.completion); },
      [](const ToolOptions& o, Environment& env) { return completion_command(o.completion, env); }},

@@ -1,0 +1,27 @@
+// The loop of the live preview: waits for a change of the sources, reads
+// them as they are, compiles them and publishes the build, until stopped.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "platform/file_watcher.h"
+#include "preview/preview_build.h"
+#include "preview/preview_state.h"
+
+namespace sb {
+
+// How long the loop waits for a change before it looks at `stop` again.
+inline constexpr std::chrono::milliseconds kStopCheckInterval{200};
+
+// Compiles once at the start, then after each change the watcher reports,
+// through the gate: a burst of changes is one compile of the last text.
+// `read` gives the sources as they stand now.
+void watch_and_publish(FileWatcher& watcher, const std::function<PreviewSources()>& read,
+                       PreviewHub& hub, const std::atomic<bool>& stop,
+                       std::chrono::milliseconds min_interval = kMinRecompileInterval);
+
+// Milliseconds of the system clock since 1970, as a page's Date.now().
+double epoch_ms();
+
+}  // namespace sb

@@ -1,0 +1,92 @@
+#include "preview/preview_build.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "compiler/compiled_files.h"
+#include "compiler/route_values.h"
+#include "diagnostics/analysis.h"
+#include "diagnostics/diagnostic_json.h"
+#include "support/text_encoding.h"
+
+namespace sb {
+
+namespace {
+
+using json = nlohmann::json;
+
+// The diagnostics, each with its row of the source and its kilometre.
+std::string diagnostics_json(const Analysis& a, const PreviewSources& s) {
+  const SourceLines line_rows(s.line_text ? std::string_view(*s.line_text) : std::string_view());
+  const SourceLines train_rows(s.train_text ? std::string_view(*s.train_text) : std::string_view());
+  json all = json::array();
+  for (const Diagnostic& d : a.diagnostics) {
+    json j = diagnostic_json(d);
+    const SourceLines& rows = d.file == s.train_file ? train_rows : line_rows;
+    j["row"] = d.line > 0 ? utf8_from_cp1252(rows.line(d.line)) : std::string();
+    j["kilometre"] = d.position ? json(kilometre_text(*d.position)) : json(nullptr);
+    all.push_back(std::move(j));
+  }
+  return all.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// What the compiled files would hold, read back as `view` reads them, so
+// that the preview shows the files and not the model they come from.
+std::shared_ptr<const ViewData> scenario_of(const RouteModel& m, const std::string& source) {
+  auto d = std::make_shared<ViewData>();
+  FormatError e;
+  if (!decode_route(serialize_route(m.percorso), &d->percorso, &e)) return nullptr;
+  if (!decode_items(serialize_items(m.oggetti), &d->oggetti, &e)) return nullptr;
+  std::vector<TrackValue> x;
+  std::vector<TrackValue> y;
+  if (decode_track_plan(serialize_track_plan(m.tracciato), &x, &y, &e)) {
+    d->plan_x = std::move(x);
+    d->plan_y = std::move(y);
+  } else {
+    d->plan_note = "No track plan: " + e.reason;
+  }
+  d->source = source;
+  return d;
+}
+
+std::string first_error(const std::vector<Diagnostic>& diagnostics) {
+  for (const Diagnostic& d : diagnostics) {
+    if (!d.is_error) continue;
+    std::string where = d.file;
+    if (d.line > 0) where += ":" + std::to_string(d.line);
+    return where + ": " + d.message;
+  }
+  return {};
+}
+
+}  // namespace
+
+PreviewBuild build_preview(const PreviewSources& s) {
+  const auto start = std::chrono::steady_clock::now();
+  PreviewBuild b;
+  const ScenarioSources sources{s.scenario,
+                                s.treno,
+                                s.line_file,
+                                s.train_file,
+                                s.line_text ? &*s.line_text : nullptr,
+                                s.train_text ? &*s.train_text : nullptr};
+  const Analysis a = analyse(sources, TrackPlanOutput::kWrite, WarningOptions{});
+  b.diagnostics_json = diagnostics_json(a, s);
+  b.summary = diagnostics_summary(a.diagnostics);
+  if (!s.line_text || !s.train_text) {
+    b.problem = (s.line_text ? s.train_file : s.line_file) + " is missing";
+  } else if (has_errors(a.diagnostics) || !a.outcome.complete() || !a.model) {
+    const std::string first = first_error(a.diagnostics);
+    b.problem = "the sources do not compile (" + b.summary + ")" +
+                (first.empty() ? std::string() : ": " + first);
+  } else {
+    b.scenario = scenario_of(*a.model, s.train_file);
+    if (!b.scenario) b.problem = "the compiled files could not be read back";
+  }
+  b.compile_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return b;
+}
+
+}  // namespace sb
