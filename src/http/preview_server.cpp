@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <random>
 #include <utility>
 
@@ -186,6 +187,10 @@ PreviewServer::~PreviewServer() {
 }
 
 bool PreviewServer::bind(int port, std::string* error) {
+#ifdef SIGPIPE
+  // A page that goes away makes a write fail, not the process end.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   const std::string where = host_ == "localhost" ? "127.0.0.1" : host_;
   if (port == 0) {
     port_ = impl_->server_.bind_to_any_port(where);
