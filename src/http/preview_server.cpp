@@ -1,11 +1,13 @@
 #include "http/preview_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <atomic>
 #include <csignal>
 #include <random>
+#include <thread>
 #include <utility>
 
 namespace sb {
@@ -79,6 +81,15 @@ class PreviewServer::Impl {
  public:
   Impl(PreviewHub& hub, const std::string& host) : hub_(hub), host_(host) {
     server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    // The library's default lets a second server bind the same port
+    // (SO_REUSEPORT) and take part of its connections: only SO_REUSEADDR,
+    // so that a server started again at once gets its port back, and a port
+    // another server holds is refused.
+    server_.set_socket_options([this](socket_t sock) {
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      listening_socket_ = sock;
+    });
     server_.set_payload_max_length(kMaxRequestBodyBytes);
     server_.set_read_timeout(kReadTimeout);
     server_.set_keep_alive_timeout(kKeepAliveTimeout.count());
@@ -101,6 +112,9 @@ class PreviewServer::Impl {
 
   httplib::Server server_;
   int port_ = 0;
+  std::atomic<bool> running_{false};
+  socket_t listening_socket_ = -1;
+  std::atomic<bool> stopping_{false};
 
  private:
   // The checks before any route: the Host header names this server, the
@@ -206,6 +220,10 @@ bool PreviewServer::bind(int port, std::string* error) {
     port_ = port;
   }
   impl_->port_ = port_;
+  // The library listens with a queue of 5 connections, which a burst of
+  // pages on a busy machine overflows (the rest wait a second to try
+  // again): a longer queue, set by listening again on the same socket.
+  if (impl_->listening_socket_ >= 0) ::listen(impl_->listening_socket_, kListenBacklog);
   return true;
 }
 
@@ -215,12 +233,21 @@ std::string PreviewServer::address() const {
 }
 
 bool PreviewServer::run() {
-  return impl_->server_.listen_after_bind();
+  impl_->running_ = true;
+  const bool listened = !impl_->stopping_ && impl_->server_.listen_after_bind();
+  impl_->running_ = false;
+  return listened;
 }
 
 void PreviewServer::stop() {
+  impl_->stopping_ = true;
   impl_->stop_streams();
-  impl_->server_.stop();
+  // The library's stop does nothing before its listening loop has begun:
+  // asked again until run() has returned.
+  while (impl_->running_) {
+    impl_->server_.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace sb

@@ -36,6 +36,8 @@ inline constexpr std::size_t kMaxEventStreams = 32;
 // Threads that answer requests: one per event stream, and some to spare so
 // that the page and the data are answered while every stream is taken.
 inline constexpr std::size_t kWorkerThreads = kMaxEventStreams + 8;
+// Connections waiting to be accepted.
+inline constexpr int kListenBacklog = 128;
 // How long a connection may take to send its request, and stay idle between
 // two requests, before it is closed.
 inline constexpr std::chrono::seconds kReadTimeout{5};

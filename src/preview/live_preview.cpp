@@ -31,6 +31,9 @@ void watch_and_publish(FileWatcher& watcher, const std::function<PreviewSources(
       // The first change of a burst is when the save was noticed.
       if (!gate.pending()) noticed = epoch_ms();
       gate.changed();
+      const Clock::time_point most = Clock::now() + kSaveSettleMost;
+      while (Clock::now() < most && watcher.wait(kSaveQuiet)) {
+      }
     }
   }
 }

@@ -118,8 +118,7 @@ TEST_F(PreviewServerTest, ThePageRunsOnlyItsOwnScriptsAndConnectsOnlyToItsServer
 TEST_F(PreviewServerTest, TheStreamSendsTheScenarioOnlyToAPageThatDoesNotHoldIt) {
   HttpProbe first(port_);
   first.send(get_request("/events", host_));
-  const std::string a = first.receive("\n\n{");
-  const std::string events = a + first.receive("}\n\n");
+  const std::string events = first.receive("}\n\n");
   EXPECT_EQ(status_of(events), 200);
   EXPECT_NE(events.find("text/event-stream"), std::string::npos);
   EXPECT_NE(events.find("id: run.1.1\nevent: update\ndata: {"), std::string::npos);

@@ -45,7 +45,9 @@ class FileWatcherTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(FileWatcherTest, SeesWhatEditorsDoToTheFile) {
-  if (GetParam()) EXPECT_STREQ(watcher_->method(), "inotify");
+  if (GetParam()) {
+    EXPECT_STREQ(watcher_->method(), "inotify");
+  }
   EXPECT_TRUE(sees([&] { write("watched.txt", "two, longer"); })) << "written in place";
   EXPECT_TRUE(sees([&] {
     write("watched.txt.swp", "three");

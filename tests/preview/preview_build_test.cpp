@@ -66,7 +66,7 @@ TEST(PreviewBuild, AMissingOrEmptySourceSaysWhichAndGivesNoScenario) {
   PreviewSources half = builtin_sources();
   half.line_text = half.line_text->substr(0, half.line_text->size() / 2);
   const PreviewBuild h = build_preview(half);
-  if (h.scenario == nullptr) EXPECT_NE(h.problem, "");
+  EXPECT_EQ(h.scenario == nullptr, !h.problem.empty());
 
   PreviewSources empty = builtin_sources();
   empty.line_text = std::string();

@@ -18,7 +18,8 @@ namespace sb::testing {
 class HttpProbe {
  public:
   // Connected to 127.0.0.1:port, or not connected() when that failed.
-  explicit HttpProbe(int port, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  explicit HttpProbe(int port, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+      : timeout_(timeout) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     timeval tv{static_cast<time_t>(timeout.count() / 1000),
                static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
@@ -44,12 +45,13 @@ class HttpProbe {
     }
     return at == bytes.size();
   }
-  // What comes until `enough` is in it, the connection closes or a read
-  // times out.
+  // What comes until `enough` is in it, the connection closes, or the
+  // probe's timeout has passed (however much keeps coming, as from a stream).
   std::string receive(const std::string& enough = "") {
     std::string out;
     char buffer[65536];
-    while (fd_ >= 0) {
+    const auto until = std::chrono::steady_clock::now() + timeout_;
+    while (fd_ >= 0 && std::chrono::steady_clock::now() < until) {
       const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
       if (n <= 0) break;
       out.append(buffer, static_cast<std::size_t>(n));
@@ -63,6 +65,7 @@ class HttpProbe {
   }
 
  private:
+  std::chrono::milliseconds timeout_;
   int fd_ = -1;
 };
 
