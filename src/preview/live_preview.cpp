@@ -15,13 +15,14 @@ void watch_and_publish(FileWatcher& watcher, const std::function<PreviewSources(
                        std::chrono::milliseconds min_interval) {
   using Clock = RecompileGate::Clock;
   RecompileGate gate(min_interval);
+  PreviewBuilder builder;
   gate.changed();
   double noticed = epoch_ms();
   while (!stop.load() && !hub.stopped()) {
     const Clock::time_point now = Clock::now();
     if (gate.due(now)) {
       gate.compiling(now);
-      PreviewBuild b = build_preview(read());
+      PreviewBuild b = builder.build(read());
       b.noticed_at = noticed;
       b.built_at = epoch_ms();
       hub.publish(std::move(b));

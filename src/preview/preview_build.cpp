@@ -32,21 +32,24 @@ std::string diagnostics_json(const Analysis& a, const PreviewSources& s) {
 }
 
 // What the compiled files would hold, read back as `view` reads them, so
-// that the preview shows the files and not the model they come from.
-std::shared_ptr<const ViewData> scenario_of(const RouteModel& m, const std::string& source) {
+// that the preview shows the files and not the model they come from; the
+// track plan only when `plan_bytes` is given.
+std::shared_ptr<ViewData> scenario_of(const RouteModel& m, const std::string& source,
+                                      const std::string* plan_bytes) {
   auto d = std::make_shared<ViewData>();
   FormatError e;
   if (!decode_route(serialize_route(m.percorso), &d->percorso, &e)) return nullptr;
   if (!decode_items(serialize_items(m.oggetti), &d->oggetti, &e)) return nullptr;
+  d->source = source;
+  if (plan_bytes == nullptr) return d;
   std::vector<TrackValue> x;
   std::vector<TrackValue> y;
-  if (decode_track_plan(serialize_track_plan(m.tracciato), &x, &y, &e)) {
+  if (decode_track_plan(*plan_bytes, &x, &y, &e)) {
     d->plan_x = std::move(x);
     d->plan_y = std::move(y);
   } else {
     d->plan_note = "No track plan: " + e.reason;
   }
-  d->source = source;
   return d;
 }
 
@@ -63,6 +66,10 @@ std::string first_error(const std::vector<Diagnostic>& diagnostics) {
 }  // namespace
 
 PreviewBuild build_preview(const PreviewSources& s) {
+  return PreviewBuilder().build(s);
+}
+
+PreviewBuild PreviewBuilder::build(const PreviewSources& s) {
   const auto start = std::chrono::steady_clock::now();
   PreviewBuild b;
   const ScenarioSources sources{s.scenario,
@@ -81,8 +88,27 @@ PreviewBuild build_preview(const PreviewSources& s) {
     b.problem = "the sources do not compile (" + b.summary + ")" +
                 (first.empty() ? std::string() : ": " + first);
   } else {
-    b.scenario = scenario_of(*a.model, s.train_file);
-    if (!b.scenario) b.problem = "the compiled files could not be read back";
+    std::string plan = serialize_track_plan(a.model->tracciato);
+    const bool same_plan = known_ && plan == plan_bytes_;
+    std::shared_ptr<ViewData> d = scenario_of(*a.model, s.train_file, same_plan ? nullptr : &plan);
+    if (d && !same_plan) {
+      plan_bytes_ = std::move(plan);
+      plan_x_ = d->plan_x;
+      plan_y_ = d->plan_y;
+      plan_note_ = d->plan_note;
+      plan_json_ = view_plan_json(*d);
+      known_ = true;
+    } else if (d) {
+      d->plan_x = plan_x_;
+      d->plan_y = plan_y_;
+      d->plan_note = plan_note_;
+    }
+    if (d) {
+      b.scenario_json = std::make_shared<const std::string>(view_json(*d, plan_json_));
+      b.scenario = std::move(d);
+    } else {
+      b.problem = "the compiled files could not be read back";
+    }
   }
   b.compile_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

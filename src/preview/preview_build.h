@@ -27,6 +27,8 @@ struct PreviewBuild {
   // The scenario the compiled files would hold; null when the sources do not
   // compile (an error, or a source missing).
   std::shared_ptr<const ViewData> scenario;
+  // The scenario as the page reads it (view_json), made with the build.
+  std::shared_ptr<const std::string> scenario_json;
   // The check's diagnostics as a JSON array: each one's severity, code or
   // warning name, file, line, column, message, the source row (UTF-8), and
   // its place along the line (metres and "12+350") when it has one.
@@ -43,5 +45,22 @@ struct PreviewBuild {
 };
 
 PreviewBuild build_preview(const PreviewSources& sources);
+
+// Builds one after another, keeping the track plan of the last: when a
+// build's plan has the same bytes (an edit of the train source, or of a row
+// that does not shape the line), its decoded points and its outline for the
+// page are taken again rather than made again.
+class PreviewBuilder {
+ public:
+  PreviewBuild build(const PreviewSources& sources);
+
+ private:
+  std::string plan_bytes_;
+  std::optional<std::vector<TrackValue>> plan_x_;
+  std::optional<std::vector<TrackValue>> plan_y_;
+  std::string plan_note_;
+  std::string plan_json_;
+  bool known_ = false;
+};
 
 }  // namespace sb

@@ -15,7 +15,9 @@ std::uint64_t PreviewState::publish(PreviewBuild build) {
   ++version_;
   if (build.scenario) {
     scenario_ = build.scenario;
-    scenario_json_ = std::make_shared<const std::string>(view_json(*scenario_));
+    scenario_json_ = build.scenario_json
+                         ? build.scenario_json
+                         : std::make_shared<const std::string>(view_json(*scenario_));
     scenario_version_ = version_;
   }
   last_ = std::move(build);

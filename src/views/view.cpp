@@ -309,7 +309,9 @@ std::string script_safe_json(std::string_view text) {
 
 namespace {
 
-json scenario_object(const ViewData& d) {
+// The scenario's object; with `plan` false, "plan" and "plan_note" are left
+// null for the caller to fill (view_json with the plan's part given).
+json scenario_object(const ViewData& d, bool plan) {
   json page;
   const double route_metres = static_cast<double>(d.percorso.size()) * kCellLength;
   const Long length = d.oggetti[kLineItem].valore_b;
@@ -333,8 +335,17 @@ json scenario_object(const ViewData& d) {
   }
   page["stations"] = std::move(stations);
   add_timetable(d, page);
-  add_plan(d, page);
+  if (plan) {
+    add_plan(d, page);
+  } else {
+    page["plan"] = nullptr;
+    page["plan_note"] = nullptr;
+  }
   return page;
+}
+
+std::string dumped(const json& j) {
+  return script_safe_json(j.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 // The page of `html` (the template or a form of it) with `data` (the
@@ -354,7 +365,24 @@ std::string page_with(std::string_view html, const ViewData& d, const std::strin
 }  // namespace
 
 std::string view_json(const ViewData& d) {
-  return script_safe_json(scenario_object(d).dump(-1, ' ', false, json::error_handler_t::replace));
+  return dumped(scenario_object(d, true));
+}
+
+std::string view_plan_json(const ViewData& d) {
+  json plan;
+  add_plan(d, plan);
+  const std::string text = dumped(plan);  // {"plan":...,"plan_note":...}
+  return text.substr(1, text.size() - 2);
+}
+
+std::string view_json(const ViewData& d, std::string_view plan_json) {
+  std::string text = dumped(scenario_object(d, false));
+  // The keys are in order, the two of the plan side by side; a quote inside
+  // a text is escaped, so that no text can hold this slot.
+  constexpr std::string_view kSlot = "\"plan\":null,\"plan_note\":null";
+  const std::size_t at = text.find(kSlot);
+  if (at != std::string::npos) text.replace(at, kSlot.size(), plan_json);
+  return text;
 }
 
 std::string view_page(const ViewData& d) {

@@ -41,6 +41,13 @@ std::string view_page(const ViewData& d);
 // The scenario as the page reads it (the element #scenario-data): one JSON
 // object, made safe inside a <script> element (script_safe_json).
 std::string view_json(const ViewData& d);
+// The same in two parts: the plan's members ("plan" and "plan_note", the
+// outline of the track plan, which is most of the work on a long line) and
+// the rest with that part put in, so that a caller showing the same plan
+// again (the live preview, after an edit of the train source) outlines it
+// once.
+std::string view_plan_json(const ViewData& d);
+std::string view_json(const ViewData& d, std::string_view plan_json);
 
 // The page as the live preview serves it: marked live (data-live="1" on
 // <html>, which starts the script of live.js), allowed to connect to where
