@@ -21,8 +21,12 @@ const [exe, work, roundsText] = process.argv.slice(2);
 const rounds = Number(roundsText || 15);
 const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[(s.length - 1) >> 1]; };
 
+const servers = [];
+process.on('exit', () => { for (const s of servers) s.kill(); });
+
 function startServer(dir) {
   const server = spawn(exe, ['serve', dir], { stdio: ['ignore', 'pipe', 'inherit'] });
+  servers.push(server);
   return new Promise((resolve, reject) => {
     let text = '';
     setTimeout(() => reject(new Error('serve did not start')), 20000);

@@ -38,8 +38,11 @@ export async function openBrowser(url, { width = 1400, height = 1800 } = {}) {
   const page = new Page(new WebSocket(target.webSocketDebuggerUrl));
   await page.ready;
   page.close = async () => {
-    chrome.kill();
-    await new Promise((r) => chrome.once('exit', r));
+    if (chrome.exitCode === null && chrome.signalCode === null) {
+      const ended = new Promise((r) => chrome.once('exit', r));
+      chrome.kill();
+      await ended;
+    }
     rmSync(profile, { recursive: true, force: true });
   };
   return page;
@@ -51,6 +54,10 @@ class Page {
     this.next = 1;
     this.pending = new Map();
     this.ready = new Promise((resolve) => ws.addEventListener('open', resolve));
+    ws.addEventListener('close', () => {
+      for (const p of this.pending.values()) p.reject(new Error('the browser went away'));
+      this.pending.clear();
+    });
     ws.addEventListener('message', (e) => {
       const m = JSON.parse(e.data);
       const p = this.pending.get(m.id);

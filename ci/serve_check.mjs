@@ -22,8 +22,13 @@ const trainFile = join(src, 'BORGOLUCE_5127-.txt');
 const line = readFileSync(lineFile, 'latin1');
 const train = readFileSync(trainFile, 'latin1');
 
+// Every server this check starts ends with it, whatever happens.
+const servers = [];
+process.on('exit', () => { for (const s of servers) s.kill(); });
+
 function startServer(port) {
   const server = spawn(exe, ['serve', src, '--port', String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  servers.push(server);
   return new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error('serve did not start: ' + text)), 10000);
