@@ -144,7 +144,14 @@ int completion_command(const CompletionOptions& o, Environment& env);
 
 // `lsp`, the language server, which has no options: LSP messages from `in`,
 // answers on env.out.
-int lsp_command(std::istream& in, Environment& env);
+struct LspOptions {
+  // Serve the live preview of the buffers as they are (what `serve` shows
+  // for the files on disk) on loopback, at a free port unless one is given.
+  bool preview = false;
+  int preview_port = 0;
+};
+void add_lsp_options(CLI::App& command, LspOptions& o);
+int lsp_command(const LspOptions& o, std::istream& in, Environment& env);
 
 // Parses the command line and runs the subcommand it names; returns the exit
 // status. Called only with at least one argument: with none, the program

@@ -37,6 +37,7 @@ struct ToolOptions {
   PlotOptions plot;
   ViewOptions view;
   ServeOptions serve;
+  LspOptions lsp;
   CompletionOptions completion;
 };
 
@@ -90,8 +91,8 @@ const Subcommand kSubcommands[] = {
      [](CLI::App& c, ToolOptions& o) { add_completion_options(c, o.completion); },
      [](const ToolOptions& o, Environment& env) { return completion_command(o.completion, env); }},
     {"lsp", "Serve the Language Server Protocol on standard input and output, for editors",
-     [](CLI::App&, ToolOptions&) {},  // no options
-     [](const ToolOptions&, Environment& env) { return lsp_command(std::cin, env); }},
+     [](CLI::App& c, ToolOptions& o) { add_lsp_options(c, o.lsp); },
+     [](const ToolOptions& o, Environment& env) { return lsp_command(o.lsp, std::cin, env); }},
 };
 
 // Parses the command line into the options. A request for help or for the

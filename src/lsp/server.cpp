@@ -96,7 +96,8 @@ std::string uri_from_path(std::string_view path) {
   return uri;
 }
 
-LspServer::LspServer(FileSystem& files, Send send) : files_(files), send_(std::move(send)) {}
+LspServer::LspServer(FileSystem& files, Send send, Preview preview)
+    : files_(files), send_(std::move(send)), preview_(std::move(preview)) {}
 
 void LspServer::receive(const IncomingMessage& m) {
   switch (m.kind) {
@@ -328,6 +329,7 @@ void LspServer::check(const std::string& line_path, const std::string& train_pat
   s.line_text = line_text;
   s.train_text = train_text;
   const Analysis a = analyse(s, TrackPlanOutput::kWrite, WarningOptions{}, AnalysisDepth::kCheck);
+  if (preview_ && line_text != nullptr && train_text != nullptr) preview_(s);
 
   const TextRange first_line = line_range(0, 0, 0);
   if (publish_line) {
@@ -461,8 +463,10 @@ struct Inbox {
 
 }  // namespace
 
-int serve_lsp(std::istream& in, std::ostream& out, FileSystem& files, bool threaded) {
-  LspServer server(files, [&out](const json& m) { write_message(out, m); });
+int serve_lsp(std::istream& in, std::ostream& out, FileSystem& files, bool threaded,
+              LspServer::Preview preview) {
+  LspServer server(
+      files, [&out](const json& m) { write_message(out, m); }, std::move(preview));
   if (!threaded) {
     while (!server.exited()) {
       server.receive(read_message(in));

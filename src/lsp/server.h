@@ -38,7 +38,11 @@ std::string uri_from_path(std::string_view path);
 class LspServer {
  public:
   using Send = std::function<void(const nlohmann::json&)>;
-  LspServer(FileSystem& files, Send send);
+  // Told of the sources of each scenario checked, as the buffers hold them,
+  // for the live preview of what is typed but not yet saved (`lsp
+  // --preview`); the texts are valid during the call only.
+  using Preview = std::function<void(const ScenarioSources&)>;
+  LspServer(FileSystem& files, Send send, Preview preview = nullptr);
 
   // One message from the client: its body, or what was wrong with its frame.
   void receive(const IncomingMessage& m);
@@ -96,6 +100,7 @@ class LspServer {
 
   FileSystem& files_;
   Send send_;
+  Preview preview_;
   bool initialized_ = false;
   bool shutdown_ = false;
   bool exited_ = false;
@@ -111,6 +116,7 @@ class LspServer {
 // messages are handled one at a time (for the fuzzer). After `exit` the
 // threaded server leaves its reader thread blocked on `in`, which must
 // outlive it (the process's standard input); at the end of `in` it joins it.
-int serve_lsp(std::istream& in, std::ostream& out, FileSystem& files, bool threaded = true);
+int serve_lsp(std::istream& in, std::ostream& out, FileSystem& files, bool threaded = true,
+              LspServer::Preview preview = nullptr);
 
 }  // namespace sb

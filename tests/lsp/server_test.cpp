@@ -435,3 +435,37 @@ TEST(LspServer, TheThreadedLoopChecksTheLastEditAndEndsWithItsInput) {
 
 }  // namespace
 }  // namespace sb
+
+namespace sb {
+namespace {
+
+// `lsp --preview`: each scenario checked is handed to the preview as the
+// buffers hold it, unsaved edits included, with the other file from disk.
+TEST(LspServer, TheBuffersAsTheyAreGoToThePreview) {
+  MemoryFileSystem files;
+  std::vector<std::string> seen;
+  const auto preview = [&seen](const ScenarioSources& s) {
+    seen.push_back(s.scenario + " " + s.treno + "|" + *s.line_text + "|" + *s.train_text);
+  };
+  LspServer server(
+      files, [](const json&) {}, preview);
+  const auto send = [&server](const std::string& method, const json& params) {
+    server.handle({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+    server.publish_pending();
+  };
+  server.handle(
+      {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
+  files.files[kTrain] = kTrainText;
+  json document = {{"uri", uri_from_path(kLine)}, {"languageId", "scenario"}, {"version", 1}};
+  document["text"] = kLineText;
+  send("textDocument/didOpen", {{"textDocument", document}});
+  json change = {{"textDocument", {{"uri", uri_from_path(kLine)}, {"version", 2}}}};
+  change["contentChanges"] = json::array({{{"text", "typed, not saved"}}});
+  send("textDocument/didChange", change);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "T 1|" + kLineText + "|" + kTrainText);
+  EXPECT_EQ(seen[1], "T 1|typed, not saved|" + kTrainText);
+}
+
+}  // namespace
+}  // namespace sb

@@ -45,9 +45,11 @@ class FileWatcherTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(FileWatcherTest, SeesWhatEditorsDoToTheFile) {
+#ifdef __linux__
   if (GetParam()) {
     EXPECT_STREQ(watcher_->method(), "inotify");
   }
+#endif
   EXPECT_TRUE(sees([&] { write("watched.txt", "two, longer"); })) << "written in place";
   EXPECT_TRUE(sees([&] {
     write("watched.txt.swp", "three");
