@@ -40,6 +40,7 @@ class BufferPreview {
     return true;
   }
   std::string address() const { return server_.address(); }
+  void cursor(Source source, int line) { hub_.set_cursor(source == Source::kLine ? 0 : 1, line); }
 
   void show(const ScenarioSources& s) {
     PreviewSources p{s.scenario, s.treno, s.line_file, s.train_file, std::nullopt, std::nullopt};
@@ -94,8 +95,9 @@ int lsp_command(const LspOptions& o, std::istream& in, Environment& env) {
     return exit_status::kUsage;
   }
   env.err << kPrefix << "the preview of the buffers is at " << preview.address() << std::endl;
-  return serve_lsp(in, env.out, env.files, true,
-                   [&preview](const ScenarioSources& s) { preview.show(s); });
+  return serve_lsp(
+      in, env.out, env.files, true, [&preview](const ScenarioSources& s) { preview.show(s); },
+      [&preview](Source source, int line) { preview.cursor(source, line); });
 #else
   env.err << kPrefix << "this build has no HTTP server for --preview\n";
   return exit_status::kUsage;

@@ -42,7 +42,10 @@ class LspServer {
   // for the live preview of what is typed but not yet saved (`lsp
   // --preview`); the texts are valid during the call only.
   using Preview = std::function<void(const ScenarioSources&)>;
-  LspServer(FileSystem& files, Send send, Preview preview = nullptr);
+  // Told of the row where the cursor stands (document highlight requests,
+  // which the server then asks for): the file's source and its 1-based line.
+  using Cursor = std::function<void(Source source, int line)>;
+  LspServer(FileSystem& files, Send send, Preview preview = nullptr, Cursor cursor = nullptr);
 
   // One message from the client: its body, or what was wrong with its frame.
   void receive(const IncomingMessage& m);
@@ -77,6 +80,7 @@ class LspServer {
   void close(const nlohmann::json& params);
 
   nlohmann::json hover(const nlohmann::json& params) const;
+  nlohmann::json cursor(const nlohmann::json& params) const;
   nlohmann::json document_symbols(const nlohmann::json& params) const;
   nlohmann::json completion(const nlohmann::json& params) const;
   nlohmann::json formatting(const nlohmann::json& params, bool range) const;
@@ -101,6 +105,7 @@ class LspServer {
   FileSystem& files_;
   Send send_;
   Preview preview_;
+  Cursor cursor_;
   bool initialized_ = false;
   bool shutdown_ = false;
   bool exited_ = false;
@@ -117,6 +122,6 @@ class LspServer {
 // threaded server leaves its reader thread blocked on `in`, which must
 // outlive it (the process's standard input); at the end of `in` it joins it.
 int serve_lsp(std::istream& in, std::ostream& out, FileSystem& files, bool threaded = true,
-              LspServer::Preview preview = nullptr);
+              LspServer::Preview preview = nullptr, LspServer::Cursor cursor = nullptr);
 
 }  // namespace sb

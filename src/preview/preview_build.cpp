@@ -53,6 +53,16 @@ std::shared_ptr<ViewData> scenario_of(const RouteModel& m, const std::string& so
   return d;
 }
 
+// The metre of each row that stored an element or began a running value.
+std::array<std::map<int, Long>, 2> row_metres_of(const ReaderReport& r) {
+  std::array<std::map<int, Long>, 2> rows;
+  const auto file = [](Source s) { return s == Source::kLine ? 0 : 1; };
+  for (const PlacedElement& e : r.elements) rows[file(e.place.source)][e.place.line] = e.position;
+  for (const StoredRun& run : r.runs)
+    rows[file(run.place.source)].emplace(run.place.line, run.first * kCellLength);
+  return rows;
+}
+
 std::string first_error(const std::vector<Diagnostic>& diagnostics) {
   for (const Diagnostic& d : diagnostics) {
     if (!d.is_error) continue;
@@ -81,6 +91,7 @@ PreviewBuild PreviewBuilder::build(const PreviewSources& s) {
   const Analysis a = analyse(sources, TrackPlanOutput::kWrite, WarningOptions{});
   b.diagnostics_json = diagnostics_json(a, s);
   b.summary = diagnostics_summary(a.diagnostics);
+  b.row_metres = row_metres_of(a.report.reading);
   if (!s.line_text || !s.train_text) {
     b.problem = (s.line_text ? s.train_file : s.line_file) + " is missing";
   } else if (has_errors(a.diagnostics) || !a.outcome.complete() || !a.model) {

@@ -4,6 +4,8 @@
 // file, line and source row.
 #pragma once
 
+#include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +35,9 @@ struct PreviewBuild {
   // warning name, file, line, column, message, the source row (UTF-8), and
   // its place along the line (metres and "12+350") when it has one.
   std::string diagnostics_json;
+  // Where each row that placed something along the line put it: by file
+  // (0 the line source, 1 the train source), the row's line and its metre.
+  std::array<std::map<int, Long>, 2> row_metres;
   std::string summary;  // "2 errors, 1 warning"
   std::string problem;  // why there is no scenario; empty when there is one
   double compile_ms = 0;

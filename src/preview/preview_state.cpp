@@ -24,6 +24,12 @@ std::uint64_t PreviewState::publish(PreviewBuild build) {
   return version_;
 }
 
+std::uint64_t PreviewState::set_cursor(int file, int line) {
+  cursor_file_ = file;
+  cursor_line_ = line;
+  return ++version_;
+}
+
 std::string PreviewState::update_json(std::uint64_t held) const {
   json j;
   j["run"] = run_;
@@ -37,6 +43,12 @@ std::string PreviewState::update_json(std::uint64_t held) const {
   j["builtAt"] = last_.built_at;
   j["diagnostics"] = nullptr;  // replaced below by the text already made
   j["scenario"] = nullptr;
+  j["cursor"] = nullptr;
+  if (cursor_file_ == 0 || cursor_file_ == 1) {
+    const std::map<int, Long>& rows = last_.row_metres[static_cast<std::size_t>(cursor_file_)];
+    const auto row = rows.find(cursor_line_);
+    if (row != rows.end()) j["cursor"] = {{"line", cursor_line_}, {"position", row->second}};
+  }
   std::string text = j.dump();
   // The diagnostics and the scenario are JSON texts already: put in as they
   // are rather than parsed again.
@@ -78,6 +90,14 @@ std::uint64_t PreviewHub::wait_newer(std::uint64_t seen, std::chrono::millisecon
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait_for(lock, timeout, [&] { return stopped_ || state_.version() > seen; });
   return state_.version();
+}
+
+void PreviewHub::set_cursor(int file, int line) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.set_cursor(file, line);
+  }
+  changed_.notify_all();
 }
 
 void PreviewHub::stop() {

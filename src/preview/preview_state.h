@@ -39,6 +39,11 @@ class PreviewState {
   // Takes a new build; returns its version.
   std::uint64_t publish(PreviewBuild build);
 
+  // The row of a source where the editor's cursor stands (file: 0 the line
+  // source, 1 the train source): the update says its metre, when the row
+  // placed something along the line, for the page to mark. A new version.
+  std::uint64_t set_cursor(int file, int line);
+
   std::uint64_t version() const { return version_; }
   std::uint64_t scenario_version() const { return scenario_version_; }
   const std::string& run() const { return run_; }
@@ -65,6 +70,8 @@ class PreviewState {
   std::shared_ptr<const ViewData> scenario_;
   std::shared_ptr<const std::string> scenario_json_;
   PreviewBuild last_;
+  int cursor_file_ = -1;
+  int cursor_line_ = 0;
 };
 
 // The state shared between threads: one compiles and publishes, many wait
@@ -74,6 +81,7 @@ class PreviewHub {
   explicit PreviewHub(std::string run) : state_(std::move(run)) {}
 
   void publish(PreviewBuild build);
+  void set_cursor(int file, int line);
   // Waits until the version is above `seen`, the hub is stopped, or the
   // timeout ends; returns the version then.
   std::uint64_t wait_newer(std::uint64_t seen, std::chrono::milliseconds timeout);

@@ -467,5 +467,37 @@ TEST(LspServer, TheBuffersAsTheyAreGoToThePreview) {
   EXPECT_EQ(seen[1], "T 1|typed, not saved|" + kTrainText);
 }
 
+// With the preview, the server asks for highlights and hands on the row of
+// each, where the cursor stands.
+TEST(LspServer, TheCursorsRowGoesToThePreview) {
+  MemoryFileSystem files;
+  std::vector<std::pair<Source, int>> rows;
+  std::vector<json> sent;
+  LspServer server(
+      files, [&sent](const json& m) { sent.push_back(m); }, nullptr,
+      [&rows](Source s, int line) { rows.emplace_back(s, line); });
+  server.handle(
+      {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back()["result"]["capabilities"]["documentHighlightProvider"], true);
+  json document = {{"uri", uri_from_path(kTrain)}, {"languageId", "scenario"}, {"version", 1}};
+  document["text"] = kTrainText;
+  server.handle({{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didOpen"},
+                 {"params", {{"textDocument", document}}}});
+  json at = {{"textDocument", {{"uri", uri_from_path(kTrain)}}}};
+  at["position"] = {{"line", 2}, {"character", 3}};
+  sent.clear();
+  server.handle({{"jsonrpc", "2.0"},
+                 {"id", 2},
+                 {"method", "textDocument/documentHighlight"},
+                 {"params", at}});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].first, Source::kTrain);
+  EXPECT_EQ(rows[0].second, 3);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_TRUE(sent.back()["result"].is_null());
+}
+
 }  // namespace
 }  // namespace sb

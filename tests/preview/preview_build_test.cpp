@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -31,13 +32,19 @@ std::string with_sign_twice(const std::string& line) {
 }
 
 TEST(PreviewBuild, SourcesThatCompileGiveTheScenarioAsTheCompiledFilesHoldIt) {
-  const PreviewBuild b = build_preview(builtin_sources());
+  const PreviewSources s = builtin_sources();
+  const PreviewBuild b = build_preview(s);
   ASSERT_NE(b.scenario, nullptr);
   EXPECT_EQ(b.problem, "");
   EXPECT_EQ(b.diagnostics_json, "[]");
   EXPECT_EQ(b.scenario->percorso.size(), 3381u);  // 162 km and the run-out, in cells of 50 m
   EXPECT_TRUE(b.scenario->plan_x.has_value());
   EXPECT_GT(b.compile_ms, 0);
+  // The row of the third station, CAMPOSERENO at 6700 m.
+  const std::size_t at = s.train_text->find("stazione,    6700");
+  const int line =
+      1 + static_cast<int>(std::count(s.train_text->begin(), s.train_text->begin() + at, '\n'));
+  EXPECT_EQ(b.row_metres[1].at(line), 6700);
 }
 
 TEST(PreviewBuild, AnErrorKeepsNoScenarioAndIsPlacedAtItsKilometreWithItsRow) {

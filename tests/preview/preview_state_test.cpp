@@ -91,6 +91,19 @@ TEST(PreviewState, ProblemTextsCannotTakeTheSlotsOfTheDataPutInAfter) {
   EXPECT_EQ(u["scenario"]["line_end"], 400);
 }
 
+TEST(PreviewState, TheCursorsRowIsMarkedAtItsMetreWhenTheRowPlacedSomething) {
+  PreviewState s("r");
+  PreviewBuild b = good(400);
+  b.row_metres[1] = {{30, 2000}, {31, 6700}};
+  s.publish(std::move(b));
+  EXPECT_EQ(s.set_cursor(1, 31), 2u);
+  EXPECT_EQ(json::parse(s.update_json(1))["cursor"], json({{"line", 31}, {"position", 6700}}));
+  s.set_cursor(1, 5);  // a row that placed nothing
+  EXPECT_TRUE(json::parse(s.update_json(1))["cursor"].is_null());
+  s.set_cursor(0, 31);  // the other file
+  EXPECT_TRUE(json::parse(s.update_json(1))["cursor"].is_null());
+}
+
 TEST(RecompileGate, ABurstOfChangesIsOneCompileAtTheShortestIntervalAfterTheLast) {
   using namespace std::chrono_literals;
   const auto t0 = RecompileGate::Clock::time_point{} + 1h;

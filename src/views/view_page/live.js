@@ -10,7 +10,8 @@
 //
 // For checks in a headless browser, the root element carries
 // data-live-state (connecting, connected, lost), data-live-version,
-// data-live-problem, data-live-diagnostics (how many), data-live-stations
+// data-live-problem, data-live-diagnostics (how many), data-live-cursor
+// (the metre of the editor's cursor row, from the language server), data-live-stations
 // (each station as NAME@METRE), data-live-markers (the metres of the
 // diagnostics marked on the profile) and, after each update is drawn,
 // data-live-drawn-at (Date.now()) and data-live-draw-ms.
@@ -34,12 +35,14 @@ function startLive(state) {
     const started = performance.now();
     if (update.scenario) replaceScenario(state, update.scenario);
     live.diagnostics = update.diagnostics || [];
+    live.cursor = update.cursor || null;
     showProblem(parts, update);
     listDiagnostics(state, parts);
     drawAll(state);
     root.setAttribute('data-live-version', String(update.version));
     root.setAttribute('data-live-problem', update.ok ? '' : update.problem);
     root.setAttribute('data-live-diagnostics', String(live.diagnostics.length));
+    root.setAttribute('data-live-cursor', live.cursor ? String(live.cursor.position) : '');
     root.setAttribute('data-live-stations', state.data.stations.map(function (s) {
       return s.name + '@' + s.metre;
     }).join(';'));
@@ -179,6 +182,18 @@ function drawLiveMarkers(state) {
     g.closePath();
     g.fill();
   });
+  // The row under the editor's cursor (the language server's preview).
+  const cursor = state.live.cursor;
+  if (cursor && cursor.position >= state.view.from && cursor.position <= state.view.to) {
+    const x = Math.round(xOf(state.view, cursor.position, width)) + 0.5;
+    g.strokeStyle = '#1f5fa8';
+    g.lineWidth = 2;
+    g.setLineDash([5, 3]);
+    g.beginPath();
+    g.moveTo(x, geo.graphTop);
+    g.lineTo(x, geo.lanesBottom);
+    g.stroke();
+  }
   g.restore();
   document.documentElement.setAttribute('data-live-markers', marked.join(' '));
 }
