@@ -47,9 +47,12 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
           DESTINATION ${_doc_dir})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${_doc_dir}/docs)
-  # What lintian is told to accept in this package, and why (in the file).
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME scenario-builder)
+  # What lintian is told to accept in this package, and why (in the file):
+  # a statically linked program, which it is without `serve`.
+  if(NOT SCENARIO_BUILDER_SERVE)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME scenario-builder)
+  endif()
 
   find_program(SCENARIO_BUILDER_GZIP gzip)
   find_program(SCENARIO_BUILDER_HELP2MAN help2man)
@@ -136,7 +139,13 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION misc)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  # The release is linked statically: it depends on no shared library.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  # The release is linked statically and depends on no shared library,
+  # unless it has `serve`, whose HTTP library is a shared one: then
+  # dpkg-shlibdeps finds what it depends on.
+  if(SCENARIO_BUILDER_SERVE)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  endif()
 endif()
 include(CPack)

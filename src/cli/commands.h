@@ -8,6 +8,8 @@
 // holds the table of the subcommands, from which the command line is built.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -117,6 +119,22 @@ struct ViewOptions {
 void add_view_options(CLI::App& command, ViewOptions& o);
 int view_command(const ViewOptions& o, Environment& env);
 
+// `serve`: the live preview of a scenario's folder over HTTP: the viewer's
+// page, redrawn in place at every save of the sources.
+struct ServeOptions {
+  std::string directory = ".";
+  std::optional<std::string> train;  // the train number, when the folder has several
+  std::string host = "127.0.0.1";
+  int port = 0;  // 0: a free port
+  bool open = false;
+};
+void add_serve_options(CLI::App& command, ServeOptions& o);
+int serve_command(const ServeOptions& o, Environment& env);
+// The same until `stop` is set, calling `ready` with the address once the
+// server listens (for tests and the benchmark).
+int serve_until(const ServeOptions& o, Environment& env, const std::atomic<bool>& stop,
+                const std::function<void(const std::string& address)>& ready);
+
 // `completion`: the shell completion script, made from the command line.
 struct CompletionOptions {
   std::string shell;
@@ -128,7 +146,14 @@ int completion_command(const CompletionOptions& o, Environment& env);
 
 // `lsp`, the language server, which has no options: LSP messages from `in`,
 // answers on env.out.
-int lsp_command(std::istream& in, Environment& env);
+struct LspOptions {
+  // Serve the live preview of the buffers as they are (what `serve` shows
+  // for the files on disk) on loopback, at a free port unless one is given.
+  bool preview = false;
+  int preview_port = 0;
+};
+void add_lsp_options(CLI::App& command, LspOptions& o);
+int lsp_command(const LspOptions& o, std::istream& in, Environment& env);
 
 // Parses the command line and runs the subcommand it names; returns the exit
 // status. Called only with at least one argument: with none, the program

@@ -39,6 +39,8 @@ struct ToolOptions {
   DecompileOptions decompile;
   PlotOptions plot;
   ViewOptions view;
+  ServeOptions serve;
+  LspOptions lsp;
   CompletionOptions completion;
 };
 
@@ -83,12 +85,17 @@ const Subcommand kSubcommands[] = {
      "graph, with zoom, tooltips and a station search",
      [](CLI::App& c, ToolOptions& o) { add_view_options(c, o.view); },
      [](const ToolOptions& o, Environment& env) { return view_command(o.view, env); }},
+    {"serve",
+     "Serve the live preview of a scenario's folder: the viewer's page, redrawn at every save of "
+     "the sources, with their errors along the line",
+     [](CLI::App& c, ToolOptions& o) { add_serve_options(c, o.serve); },
+     [](const ToolOptions& o, Environment& env) { return serve_command(o.serve, env); }},
     {"completion", "Print the shell completion script for scenario-builder (bash)",
      [](CLI::App& c, ToolOptions& o) { add_completion_options(c, o.completion); },
      [](const ToolOptions& o, Environment& env) { return completion_command(o.completion, env); }},
     {"lsp", "Serve the Language Server Protocol on standard input and output, for editors",
-     [](CLI::App&, ToolOptions&) {},  // no options
-     [](const ToolOptions&, Environment& env) { return lsp_command(std::cin, env); }},
+     [](CLI::App& c, ToolOptions& o) { add_lsp_options(c, o.lsp); },
+     [](const ToolOptions& o, Environment& env) { return lsp_command(o.lsp, std::cin, env); }},
 };
 
 // The number of single-letter edits that turn `a` into `b`.

@@ -96,7 +96,11 @@ std::string uri_from_path(std::string_view path) {
   return uri;
 }
 
-LspServer::LspServer(FileSystem& files, Send send) : files_(files), send_(std::move(send)) {}
+LspServer::LspServer(FileSystem& files, Send send, Preview preview, Cursor cursor)
+    : files_(files),
+      send_(std::move(send)),
+      preview_(std::move(preview)),
+      cursor_(std::move(cursor)) {}
 
 void LspServer::receive(const IncomingMessage& m) {
   switch (m.kind) {
@@ -186,6 +190,7 @@ json LspServer::dispatch(const std::string& method, const json& params) {
   if (method == "textDocument/didClose") return close(params), nullptr;
   if (method == "textDocument/didSave") return nullptr;
   if (method == "textDocument/hover") return hover(params);
+  if (method == "textDocument/documentHighlight") return cursor(params);
   if (method == "textDocument/documentSymbol") return document_symbols(params);
   if (method == "textDocument/completion") return completion(params);
   if (method == "textDocument/formatting") return formatting(params, false);
@@ -197,18 +202,22 @@ json LspServer::dispatch(const std::string& method, const json& params) {
 
 json LspServer::initialize_result() const {
   json tokens = lsp_token_types();
-  return {{"capabilities",
-           {{"textDocumentSync", {{"openClose", true}, {"change", 1}}},
-            {"hoverProvider", true},
-            {"documentSymbolProvider", true},
-            {"completionProvider", {{"triggerCharacters", json::array({"["})}}},
-            {"documentFormattingProvider", true},
-            {"documentRangeFormattingProvider", true},
-            {"codeActionProvider", true},
-            {"semanticTokensProvider",
-             {{"legend", {{"tokenTypes", tokens}, {"tokenModifiers", json::array()}}},
-              {"full", true}}}}},
-          {"serverInfo", {{"name", "scenario-builder"}}}};
+  json result = {{"capabilities",
+                  {{"textDocumentSync", {{"openClose", true}, {"change", 1}}},
+                   {"hoverProvider", true},
+                   {"documentSymbolProvider", true},
+                   {"completionProvider", {{"triggerCharacters", json::array({"["})}}},
+                   {"documentFormattingProvider", true},
+                   {"documentRangeFormattingProvider", true},
+                   {"codeActionProvider", true},
+                   {"semanticTokensProvider",
+                    {{"legend", {{"tokenTypes", tokens}, {"tokenModifiers", json::array()}}},
+                     {"full", true}}}}},
+                 {"serverInfo", {{"name", "scenario-builder"}}}};
+  // The editor says where its cursor stands by asking for highlights: asked
+  // for only when the preview marks it.
+  if (cursor_) result["capabilities"]["documentHighlightProvider"] = true;
+  return result;
 }
 
 void LspServer::open(const json& params) {
@@ -328,6 +337,7 @@ void LspServer::check(const std::string& line_path, const std::string& train_pat
   s.line_text = line_text;
   s.train_text = train_text;
   const Analysis a = analyse(s, TrackPlanOutput::kWrite, WarningOptions{}, AnalysisDepth::kCheck);
+  if (preview_ && line_text != nullptr && train_text != nullptr) preview_(s);
 
   const TextRange first_line = line_range(0, 0, 0);
   if (publish_line) {
@@ -388,6 +398,13 @@ json LspServer::hover(const json& params) const {
   const auto f = findings_.find(o.path);
   return lsp_hover(sb::hover(o.document.text, o.document.source, at,
                              f != findings_.end() ? f->second : CheckFindings{}));
+}
+
+json LspServer::cursor(const json& params) const {
+  const Opened o = opened(params);
+  const TextPosition at = position_from_lsp(params.at("position"));
+  if (cursor_) cursor_(o.document.source, at.line + 1);
+  return nullptr;  // no highlights
 }
 
 json LspServer::document_symbols(const json& params) const {
@@ -461,8 +478,11 @@ struct Inbox {
 
 }  // namespace
 
-int serve_lsp(std::istream& in, std::ostream& out, FileSystem& files, bool threaded) {
-  LspServer server(files, [&out](const json& m) { write_message(out, m); });
+int serve_lsp(std::istream& in, std::ostream& out, FileSystem& files, bool threaded,
+              LspServer::Preview preview, LspServer::Cursor cursor) {
+  LspServer server(
+      files, [&out](const json& m) { write_message(out, m); }, std::move(preview),
+      std::move(cursor));
   if (!threaded) {
     while (!server.exited()) {
       server.receive(read_message(in));

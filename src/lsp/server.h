@@ -38,7 +38,14 @@ std::string uri_from_path(std::string_view path);
 class LspServer {
  public:
   using Send = std::function<void(const nlohmann::json&)>;
-  LspServer(FileSystem& files, Send send);
+  // Told of the sources of each scenario checked, as the buffers hold them,
+  // for the live preview of what is typed but not yet saved (`lsp
+  // --preview`); the texts are valid during the call only.
+  using Preview = std::function<void(const ScenarioSources&)>;
+  // Told of the row where the cursor stands (document highlight requests,
+  // which the server then asks for): the file's source and its 1-based line.
+  using Cursor = std::function<void(Source source, int line)>;
+  LspServer(FileSystem& files, Send send, Preview preview = nullptr, Cursor cursor = nullptr);
 
   // One message from the client: its body, or what was wrong with its frame.
   void receive(const IncomingMessage& m);
@@ -73,6 +80,7 @@ class LspServer {
   void close(const nlohmann::json& params);
 
   nlohmann::json hover(const nlohmann::json& params) const;
+  nlohmann::json cursor(const nlohmann::json& params) const;
   nlohmann::json document_symbols(const nlohmann::json& params) const;
   nlohmann::json completion(const nlohmann::json& params) const;
   nlohmann::json formatting(const nlohmann::json& params, bool range) const;
@@ -96,6 +104,8 @@ class LspServer {
 
   FileSystem& files_;
   Send send_;
+  Preview preview_;
+  Cursor cursor_;
   bool initialized_ = false;
   bool shutdown_ = false;
   bool exited_ = false;
@@ -111,6 +121,7 @@ class LspServer {
 // messages are handled one at a time (for the fuzzer). After `exit` the
 // threaded server leaves its reader thread blocked on `in`, which must
 // outlive it (the process's standard input); at the end of `in` it joins it.
-int serve_lsp(std::istream& in, std::ostream& out, FileSystem& files, bool threaded = true);
+int serve_lsp(std::istream& in, std::ostream& out, FileSystem& files, bool threaded = true,
+              LspServer::Preview preview = nullptr, LspServer::Cursor cursor = nullptr);
 
 }  // namespace sb

@@ -29,6 +29,9 @@ constexpr std::size_t kOutlinePiece = 1000;
 // Coordinates beyond this many metres from the origin belong to no plan a
 // compiler can make; such a point is left out like an empty one.
 constexpr double kFarthestCoordinate = 1e8;
+// The content security policy of the page as view.html writes it.
+constexpr std::string_view kPagePolicy =
+    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'";
 
 // A value rounded to a whole number, as the page's JSON carries it.
 std::int64_t whole(double v) {
@@ -304,7 +307,11 @@ std::string script_safe_json(std::string_view text) {
   return out;
 }
 
-std::string view_page(const ViewData& d) {
+namespace {
+
+// The scenario's object; with `plan` false, "plan" and "plan_note" are left
+// null for the caller to fill (view_json with the plan's part given).
+json scenario_object(const ViewData& d, bool plan) {
   json page;
   const double route_metres = static_cast<double>(d.percorso.size()) * kCellLength;
   const Long length = d.oggetti[kLineItem].valore_b;
@@ -328,17 +335,77 @@ std::string view_page(const ViewData& d) {
   }
   page["stations"] = std::move(stations);
   add_timetable(d, page);
-  add_plan(d, page);
+  if (plan) {
+    add_plan(d, page);
+  } else {
+    page["plan"] = nullptr;
+    page["plan_note"] = nullptr;
+  }
+  return page;
+}
 
-  const std::string data =
-      script_safe_json(page.dump(-1, ' ', false, json::error_handler_t::replace));
+std::string dumped(const json& j) {
+  return script_safe_json(j.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+// The page of `html` (the template or a form of it) with `data` (the
+// scenario's JSON, script-safe) inserted.
+std::string page_with(std::string_view html, const ViewData& d, const std::string& data) {
+  const std::string scenario = readable_text(d.oggetti[kScenarioItem].testo);
+  const std::string train = readable_text(d.oggetti[kTrainItem].testo);
   const std::string title =
       html_escaped("Scenario " + (scenario.empty() ? std::string("(no identifier)") : scenario) +
                    " \u2014 train " + (train.empty() ? std::string("(no number)") : train));
-  return filled(view_page_assets::kHtml, {{"/*@STYLE@*/", view_page_assets::kCss},
-                                          {"/*@SCRIPT@*/", view_page_assets::kJs},
-                                          {"@DATA@", data},
-                                          {"@TITLE@", title}});
+  return filled(html, {{"/*@STYLE@*/", view_page_assets::kCss},
+                       {"/*@SCRIPT@*/", view_page_assets::kJs},
+                       {"@DATA@", data},
+                       {"@TITLE@", title}});
+}
+
+}  // namespace
+
+std::string view_json(const ViewData& d) {
+  return dumped(scenario_object(d, true));
+}
+
+std::string view_plan_json(const ViewData& d) {
+  json plan;
+  add_plan(d, plan);
+  const std::string text = dumped(plan);  // {"plan":...,"plan_note":...}
+  return text.substr(1, text.size() - 2);
+}
+
+std::string view_json(const ViewData& d, std::string_view plan_json) {
+  std::string text = dumped(scenario_object(d, false));
+  // The keys are in order, the two of the plan side by side; a quote inside
+  // a text is escaped, so that no text can hold this slot.
+  constexpr std::string_view kSlot = "\"plan\":null,\"plan_note\":null";
+  const std::size_t at = text.find(kSlot);
+  if (at != std::string::npos) text.replace(at, kSlot.size(), plan_json);
+  return text;
+}
+
+std::string view_page(const ViewData& d) {
+  return page_with(view_page_assets::kHtml, d, view_json(d));
+}
+
+std::string live_view_page(const ViewData& d, std::string_view nonce) {
+  // The page's own policy forbids every connection; the live page reads its
+  // event stream from where it came from, and runs only the scripts that
+  // carry this response's nonce. The template is changed before anything
+  // is inserted, so that no text of the scenario or the script is touched.
+  const std::string policy = live_page_policy(nonce);
+  const std::string nonced = "<script nonce=\"" + std::string(nonce) + "\">";
+  const std::string html =
+      filled(view_page_assets::kHtml, {{kPagePolicy, policy},
+                                       {"<html lang=\"en\">", "<html lang=\"en\" data-live=\"1\">"},
+                                       {"<script>", nonced}});
+  return page_with(html, d, view_json(d));
+}
+
+std::string live_page_policy(std::string_view nonce) {
+  return "default-src 'none'; script-src 'nonce-" + std::string(nonce) +
+         "'; style-src 'unsafe-inline'; connect-src 'self'; img-src 'self' data:";
 }
 
 }  // namespace sb

@@ -38,6 +38,25 @@ struct ViewData {
 // The whole HTML document.
 std::string view_page(const ViewData& d);
 
+// The scenario as the page reads it (the element #scenario-data): one JSON
+// object, made safe inside a <script> element (script_safe_json).
+std::string view_json(const ViewData& d);
+// The same in two parts: the plan's members ("plan" and "plan_note", the
+// outline of the track plan, which is most of the work on a long line) and
+// the rest with that part put in, so that a caller showing the same plan
+// again (the live preview, after an edit of the train source) outlines it
+// once.
+std::string view_plan_json(const ViewData& d);
+std::string view_json(const ViewData& d, std::string_view plan_json);
+
+// The page as the live preview serves it: marked live (data-live="1" on
+// <html>, which starts the script of live.js), allowed to connect to where
+// it came from, and running only the scripts that carry `nonce` (a fresh
+// value of letters and digits for each response).
+std::string live_view_page(const ViewData& d, std::string_view nonce);
+// The content security policy of that page, for the header of its response.
+std::string live_page_policy(std::string_view nonce);
+
 // The track plan as few points as keep its shape: runs of metres whose
 // points all stand, with finite coordinates, and within each run the metres
 // of the points kept, first and last included, such that every point left

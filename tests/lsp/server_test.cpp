@@ -435,3 +435,69 @@ TEST(LspServer, TheThreadedLoopChecksTheLastEditAndEndsWithItsInput) {
 
 }  // namespace
 }  // namespace sb
+
+namespace sb {
+namespace {
+
+// `lsp --preview`: each scenario checked is handed to the preview as the
+// buffers hold it, unsaved edits included, with the other file from disk.
+TEST(LspServer, TheBuffersAsTheyAreGoToThePreview) {
+  MemoryFileSystem files;
+  std::vector<std::string> seen;
+  const auto preview = [&seen](const ScenarioSources& s) {
+    seen.push_back(s.scenario + " " + s.treno + "|" + *s.line_text + "|" + *s.train_text);
+  };
+  LspServer server(
+      files, [](const json&) {}, preview);
+  const auto send = [&server](const std::string& method, const json& params) {
+    server.handle({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+    server.publish_pending();
+  };
+  server.handle(
+      {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
+  files.files[kTrain] = kTrainText;
+  json document = {{"uri", uri_from_path(kLine)}, {"languageId", "scenario"}, {"version", 1}};
+  document["text"] = kLineText;
+  send("textDocument/didOpen", {{"textDocument", document}});
+  json change = {{"textDocument", {{"uri", uri_from_path(kLine)}, {"version", 2}}}};
+  change["contentChanges"] = json::array({{{"text", "typed, not saved"}}});
+  send("textDocument/didChange", change);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "T 1|" + kLineText + "|" + kTrainText);
+  EXPECT_EQ(seen[1], "T 1|typed, not saved|" + kTrainText);
+}
+
+// With the preview, the server asks for highlights and hands on the row of
+// each, where the cursor stands.
+TEST(LspServer, TheCursorsRowGoesToThePreview) {
+  MemoryFileSystem files;
+  std::vector<std::pair<Source, int>> rows;
+  std::vector<json> sent;
+  LspServer server(
+      files, [&sent](const json& m) { sent.push_back(m); }, nullptr,
+      [&rows](Source s, int line) { rows.emplace_back(s, line); });
+  server.handle(
+      {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back()["result"]["capabilities"]["documentHighlightProvider"], true);
+  json document = {{"uri", uri_from_path(kTrain)}, {"languageId", "scenario"}, {"version", 1}};
+  document["text"] = kTrainText;
+  server.handle({{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didOpen"},
+                 {"params", {{"textDocument", document}}}});
+  json at = {{"textDocument", {{"uri", uri_from_path(kTrain)}}}};
+  at["position"] = {{"line", 2}, {"character", 3}};
+  sent.clear();
+  server.handle({{"jsonrpc", "2.0"},
+                 {"id", 2},
+                 {"method", "textDocument/documentHighlight"},
+                 {"params", at}});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].first, Source::kTrain);
+  EXPECT_EQ(rows[0].second, 3);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_TRUE(sent.back()["result"].is_null());
+}
+
+}  // namespace
+}  // namespace sb

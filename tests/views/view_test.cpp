@@ -21,6 +21,7 @@ namespace {
 using nlohmann::json;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 json page_data(const std::string& page) {
   return testing::view_page_data(page);
@@ -59,6 +60,32 @@ TEST(ViewPage, TimetableFasterThanTheLimitsIsMarked) {
   const json& run = stretches.at(0).at(3);
   EXPECT_EQ(run.at(run.size() - 2), 10000);
   EXPECT_EQ(run.at(run.size() - 1), (8 * 3600 + 600) * 10);
+}
+
+// The live preview's page: the same page, marked live, whose scripts run by
+// a nonce and may connect to their server; and the scenario's JSON made in
+// two parts is the JSON made at once, with or without a plan, whatever the
+// texts hold.
+TEST(ViewPage, TheLivePageAndTheJsonInTwoParts) {
+  ViewData d;
+  d.percorso.assign(40, cella{});
+  d.oggetti[1] = {1, 0, 0, 500, 0, R"(A "plan":null,"plan_note":null)", 0, 0, 0, 0, 0,
+                  0, 0, 0, 0,   0};
+  d.source = R"("plan":null,"plan_note":null)";
+  EXPECT_EQ(view_json(d, view_plan_json(d)), view_json(d));
+  constexpr auto kDouble = TrackValueType::kDouble;
+  d.plan_x = std::vector<TrackValue>(3, TrackValue{kDouble, 0});
+  d.plan_y = std::vector<TrackValue>{{kDouble, 0}, {kDouble, 100}, {kDouble, 200}};
+  EXPECT_EQ(view_json(d, view_plan_json(d)), view_json(d));
+  EXPECT_THAT(view_json(d), HasSubstr("\"plan\":[["));
+
+  const std::string live = live_view_page(d, "abc123");
+  EXPECT_THAT(live, HasSubstr("<html lang=\"en\" data-live=\"1\">"));
+  EXPECT_THAT(live, HasSubstr("content=\"" + live_page_policy("abc123") + "\""));
+  EXPECT_THAT(live, HasSubstr("<script nonce=\"abc123\">"));
+  EXPECT_THAT(live, Not(HasSubstr("<script>")));
+  EXPECT_THAT(live, Not(HasSubstr("'unsafe-inline'; style")));  // no inline script allowed
+  EXPECT_NE(view_page(d).find("<html lang=\"en\">"), std::string::npos);
 }
 
 // The distance of point k from the segment between points i and j.

@@ -46,6 +46,8 @@ function startViewer() {
 
   if (!fromAddress(state)) setView(state, 0, data.wholeEnd);
   window.addEventListener('resize', state.requestDraw);
+  // The live preview's page follows the server (live.js).
+  if (root.getAttribute('data-live') === '1') startLive(state);
   drawAll(state);
   // Where the three drawings stand on the page (x, y, width, height in CSS
   // pixels), for a check that looks at a screenshot of it.
@@ -61,6 +63,7 @@ function drawAll(state) {
   drawPlan(state);
   drawProfile(state);
   drawTimetable(state);
+  if (state.live) drawLiveMarkers(state);
 }
 
 // The heading and the line of facts under it.

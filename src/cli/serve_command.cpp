@@ -1,0 +1,151 @@
+// scenario-builder serve DIR: the live preview of a scenario's folder. The
+// two sources are watched; at every change they are read again, compiled in
+// memory and pushed to every open page, which redraws in place. Nothing is
+// ever written.
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/commands.h"
+#include "platform/file_system.h"
+#include "platform/file_watcher.h"
+#include "platform/open_address.h"
+#include "preview/live_preview.h"
+#include "sources/file_names.h"
+#ifdef SCENARIO_BUILDER_SERVE
+#include "http/preview_server.h"
+#endif
+
+namespace sb {
+
+namespace {
+
+constexpr const char* kPrefix = "scenario-builder serve: ";
+
+std::string joined(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  const char last = directory.back();
+  return last == '/' || last == '\\' ? directory + name : directory + "/" + name;
+}
+
+// The scenario's identity from the names in the folder: its one line
+// source, and its one train source (or the one --train names).
+std::optional<FileNames> find_sources(const ServeOptions& o, Environment& env) {
+  std::optional<std::string> scenario;
+  std::vector<std::string> trains;
+  for (const std::string& name : env.files.list_files(o.directory)) {
+    if (auto id = scenario_from_line_source(name)) {
+      if (scenario) {
+        env.err << kPrefix << o.directory << " holds more than one line source\n";
+        return std::nullopt;
+      }
+      scenario = *id;
+    }
+  }
+  if (!scenario) {
+    env.err << kPrefix << o.directory << " holds no line source (ID_linea.txt)\n";
+    return std::nullopt;
+  }
+  if (o.train) return FileNames{*scenario, *o.train};
+  for (const std::string& name : env.files.list_files(o.directory)) {
+    const auto number = train_from_train_source(name);
+    if (number && name == FileNames{*scenario, *number}.train_source()) trains.push_back(*number);
+  }
+  if (trains.size() != 1) {
+    env.err << kPrefix << o.directory
+            << (trains.empty() ? " holds no train source (" + *scenario + "_NUM-.txt)"
+                               : " holds several train sources: say which with --train")
+            << "\n";
+    return std::nullopt;
+  }
+  return FileNames{*scenario, trains.front()};
+}
+
+// The sources as they stand: a file that cannot be read counts as missing.
+PreviewSources read_sources(const ServeOptions& o, const FileNames& names, Environment& env) {
+  PreviewSources s;
+  s.scenario = names.scenario;
+  s.treno = names.treno;
+  s.line_file = names.line_source();
+  s.train_file = names.train_source();
+  auto read = [&](const std::string& name) -> std::optional<std::string> {
+    try {
+      return env.files.read(joined(o.directory, name));
+    } catch (const FileError&) {
+      return std::nullopt;
+    }
+  };
+  s.line_text = read(s.line_file);
+  s.train_text = read(s.train_file);
+  return s;
+}
+
+}  // namespace
+
+void add_serve_options(CLI::App& command, ServeOptions& o) {
+  command.add_option("DIR", o.directory, "The scenario's folder, with its two sources")
+      ->capture_default_str();
+  command.add_option("--train", o.train, "The train number, when the folder has several");
+  command
+      .add_option("--host", o.host,
+                  "The address to listen on (loopback unless said; others are warned of)")
+      ->capture_default_str();
+  command.add_option("--port", o.port, "The port to listen on (0: a free one)")
+      ->check(CLI::Range(0, 65535))
+      ->capture_default_str();
+  command.add_flag("--open", o.open, "Open the page in the default browser");
+}
+
+#ifdef SCENARIO_BUILDER_SERVE
+int serve_until(const ServeOptions& o, Environment& env, const std::atomic<bool>& stop,
+                const std::function<void(const std::string&)>& ready) {
+  const std::optional<FileNames> names = find_sources(o, env);
+  if (!names) return exit_status::kUsage;
+  if (!is_loopback(o.host)) {
+    env.err << kPrefix << "warning: listening on " << o.host
+            << ", not loopback: anyone who can reach this address sees the scenario\n";
+  }
+  PreviewHub hub(std::to_string(static_cast<long long>(epoch_ms())));
+  PreviewServer server(hub, o.host);
+  std::string error;
+  if (!server.bind(o.port, &error)) {
+    env.err << kPrefix << error << "\n";
+    return exit_status::kUsage;
+  }
+  std::unique_ptr<FileWatcher> watcher =
+      watch_files(o.directory, {names->line_source(), names->train_source()});
+  std::thread compiles([&] {
+    watch_and_publish(
+        *watcher, [&] { return read_sources(o, *names, env); }, hub, stop);
+  });
+  std::thread listens([&] { server.run(); });
+  env.out << "serving " << names->line_source() << " and " << names->train_source() << " at "
+          << server.address() << " (watching by " << watcher->method() << ")" << std::endl;
+  if (o.open && !open_in_browser(server.address()))
+    env.err << kPrefix << "could not open a browser: open " << server.address() << "\n";
+  if (ready) ready(server.address());
+  while (!stop.load() && !hub.stopped()) std::this_thread::sleep_for(kStopCheckInterval);
+  server.stop();
+  listens.join();
+  compiles.join();
+  return exit_status::kOk;
+}
+#else
+int serve_until(const ServeOptions&, Environment& env, const std::atomic<bool>&,
+                const std::function<void(const std::string&)>&) {
+  env.err << kPrefix << "this build has no HTTP server (cpp-httplib was not found when it "
+          << "was built)\n";
+  return exit_status::kUsage;
+}
+#endif
+
+int serve_command(const ServeOptions& o, Environment& env) {
+  const std::atomic<bool> never{false};
+  return serve_until(o, env, never, nullptr);
+}
+
+}  // namespace sb
