@@ -85,7 +85,7 @@ TEST(RunTool, ACommandLineThatDoesNotParseIsRefusedWithItsHelp) {
 TEST(RunTool, AnUnknownSubcommandIsNamedWithTheNearestOne) {
   const char* const kList =
       "The subcommands are: sources, check, compile, dump, diff, decompile, plot, view, "
-      "completion, lsp; scenario-builder --help describes them.\n";
+      "serve, completion, lsp; scenario-builder --help describes them.\n";
   const struct {
     const char* word;
     std::string says;
