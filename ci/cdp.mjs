@@ -43,7 +43,21 @@ export async function openBrowser(url, { width = 1400, height = 1800 } = {}) {
       chrome.kill();
       await ended;
     }
-    rmSync(profile, { recursive: true, force: true });
+    // The browser's helper processes can still write to the profile for a
+    // moment after the browser has ended: try again for a few seconds, and
+    // leave a temporary folder behind rather than fail a check that passed.
+    for (let i = 0; ; ++i) {
+      try {
+        rmSync(profile, { recursive: true, force: true });
+        break;
+      } catch (e) {
+        if (i === 50) {
+          console.warn(`could not remove ${profile}: ${e.message}`);
+          break;
+        }
+        await sleep(100);
+      }
+    }
   };
   return page;
 }
