@@ -68,13 +68,18 @@ bool is_loopback(std::string_view host) {
 }
 
 bool host_allowed(std::string_view header, std::string_view host, int port) {
-  const std::string suffix = ":" + std::to_string(port);
+  // Built by appending: GCC 12's restrict check misreads ":" + text in a
+  // release build.
+  std::string suffix = ":";
+  suffix += std::to_string(port);
   if (header.size() <= suffix.size() || header.substr(header.size() - suffix.size()) != suffix)
     return false;
   const std::string_view name = header.substr(0, header.size() - suffix.size());
   if (is_loopback(host)) return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
   const bool v6 = host.find(':') != std::string_view::npos;
-  return v6 ? name == "[" + std::string(host) + "]" : name == host;
+  if (!v6) return name == host;
+  return name.size() == host.size() + 2 && name.front() == '[' && name.back() == ']' &&
+         name.substr(1, host.size()) == host;
 }
 
 class PreviewServer::Impl {
