@@ -208,9 +208,13 @@ function stopPreviews(): void {
   previews.clear();
 }
 
-// Starts `scenario-builder serve LINE TRAIN` and gives the address it prints.
-function startServe(program: string, folder: string, line: string, train: string, key: string) {
-  const child = spawn(program, ['serve', line, train], { cwd: folder, windowsHide: true });
+// Starts `scenario-builder serve FOLDER --train NUM` for the pair's folder
+// and train (NUM from the train source's name, ID_NUM-.txt) and gives the
+// address it prints.
+function startServe(program: string, folder: string, train: string, key: string) {
+  const number = /_([^_]+)-\.txt$/i.exec(path.basename(train))?.[1];
+  const args = ['serve', folder, ...(number ? ['--train', number] : [])];
+  const child = spawn(program, args, { cwd: folder, windowsHide: true });
   const address = new Promise<string>((resolve, reject) => {
     let seen = Buffer.alloc(0);
     const timer = setTimeout(() => reject(new Error('it named no address within 30 s')), 30_000);
@@ -246,7 +250,7 @@ async function openPreview(): Promise<void> {
   const pair = await activePair();
   if (!pair) return;
   const key = `${pair.line}\n${pair.train}`;
-  const entry = previews.get(key) ?? startServe(program, pair.folder, pair.line, pair.train, key);
+  const entry = previews.get(key) ?? startServe(program, pair.folder, pair.train, key);
   try {
     const address = await vscode.env.asExternalUri(vscode.Uri.parse(await entry.address));
     await vscode.commands.executeCommand('simpleBrowser.api.open', address, {

@@ -68,7 +68,7 @@ describe('subcommandsOf', () => {
   test("the real program's --help", async () => {
     const names = await programSubcommands(program());
     for (const n of ['sources', 'check', 'compile', 'lsp']) assert.ok(names.includes(n), `${n} not in ${names}`);
-    assert.ok(!names.includes('serve'));
+    assert.ok(names.includes('serve'), `serve not in ${names}`);
     assert.ok(!names.includes('-h,--help'));
   });
   test('a help that lists serve, its header in capitals, and CR LF line ends', () => {
