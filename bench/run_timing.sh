@@ -31,7 +31,7 @@ runs=${1:-200}
 build=${BUILD_DIR:-$root/build/bench}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSCENARIO_BUILDER_BENCHMARKS=ON \
-  -DSCENARIO_BUILDER_TESTS=OFF >/dev/null
+  -DSCENARIO_BUILDER_TESTS=OFF -DSCENARIO_BUILDER_SERVE_LIBRARY=OFF >/dev/null
 cmake --build "$build" -j2 --target scenario-builder compile_benchmark bench_timer >/dev/null
 
 program=$build/bin/scenario-builder

@@ -26,12 +26,6 @@ namespace {
 
 constexpr const char* kPrefix = "scenario-builder serve: ";
 
-std::string joined(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  const char last = directory.back();
-  return last == '/' || last == '\\' ? directory + name : directory + "/" + name;
-}
-
 // The scenario's identity from the names in the folder: its one line
 // source, and its one train source (or the one --train names).
 std::optional<FileNames> find_sources(const ServeOptions& o, Environment& env) {
@@ -65,6 +59,13 @@ std::optional<FileNames> find_sources(const ServeOptions& o, Environment& env) {
   return FileNames{*scenario, trains.front()};
 }
 
+#ifdef SCENARIO_BUILDER_SERVE
+std::string joined(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  const char last = directory.back();
+  return last == '/' || last == '\\' ? directory + name : directory + "/" + name;
+}
+
 // The sources as they stand: a file that cannot be read counts as missing.
 PreviewSources read_sources(const ServeOptions& o, const FileNames& names, Environment& env) {
   PreviewSources s;
@@ -83,6 +84,7 @@ PreviewSources read_sources(const ServeOptions& o, const FileNames& names, Envir
   s.train_text = read(s.train_file);
   return s;
 }
+#endif
 
 }  // namespace
 
@@ -135,10 +137,11 @@ int serve_until(const ServeOptions& o, Environment& env, const std::atomic<bool>
   return exit_status::kOk;
 }
 #else
-int serve_until(const ServeOptions&, Environment& env, const std::atomic<bool>&,
+int serve_until(const ServeOptions& o, Environment& env, const std::atomic<bool>&,
                 const std::function<void(const std::string&)>&) {
-  env.err << kPrefix << "this build has no HTTP server (cpp-httplib was not found when it "
-          << "was built)\n";
+  if (!find_sources(o, env)) return exit_status::kUsage;
+  env.err << kPrefix
+          << "this build has no HTTP server: it was built without cpp-httplib (see the README)\n";
   return exit_status::kUsage;
 }
 #endif
