@@ -431,15 +431,36 @@ TEST(RobustnessLimits, SourcesAreBoundedInBytes) {
 
 // ---- Malformed text ----
 
-TEST(RobustnessMalformedInput, EveryShapeEndsInADefinedCode) {
-  const std::string head = "[generale]\nlunghezza percorso, 1000\n[x]\n";
-  const struct {
-    const char* name;
-    std::string line;
-    std::optional<std::string> train;
-    Long code;
-    std::function<void(const ReaderRun&)> check;
-  } cases[] = {
+// Two sources, the code the read must end in, and what else must hold.
+struct MalformedCase {
+  const char* name;
+  std::string line;
+  std::optional<std::string> train;
+  Long code;
+  std::function<void(const ReaderRun&)> check;
+};
+
+const std::string kMalformedHead = "[generale]\nlunghezza percorso, 1000\n[x]\n";
+
+// Each case read as the compile reads it, and by the fuzzer's invariants.
+void expect_defined_codes(const std::vector<MalformedCase>& cases) {
+  for (const auto& c : cases) {
+    ReaderRun l;
+    l.m->scenario = "BORGOLUCE";
+    l.m->treno = "5127";
+    l.m->scrivi_linea = 1;
+    l.sources.line = c.line;
+    l.sources.train = c.train;
+    memorizza_dati(*l.m, l.sources, &l.report);
+    EXPECT_EQ(l.code(), c.code) << c.name;
+    if (c.check) c.check(l);
+    EXPECT_EQ(fuzz::check_compilation(1, c.line, c.train), "") << c.name;
+  }
+}
+
+TEST(RobustnessMalformedInput, EveryShapeOfTextEndsInADefinedCode) {
+  const std::string& head = kMalformedHead;
+  expect_defined_codes({
       {"empty line source", "", train_text(""), kNoGenerale, {}},
       {"line source of blanks only", "  \t   \t ", train_text(""), kNoGenerale, {}},
       {"a lone CR", "\r", train_text(""), kNoGenerale, {}},
@@ -466,6 +487,12 @@ TEST(RobustnessMalformedInput, EveryShapeEndsInADefinedCode) {
        train_text(""),
        kNotText,
        {}},
+  });
+}
+
+TEST(RobustnessMalformedInput, EveryMalformedFieldEndsInADefinedCode) {
+  const std::string& head = kMalformedHead;
+  expect_defined_codes({
       {"text in a numeric field",
        head + "pendenza, 100, dieci\n",
        train_text(""),
@@ -497,23 +524,17 @@ TEST(RobustnessMalformedInput, EveryShapeEndsInADefinedCode) {
          EXPECT_EQ(l.report.warnings[0].warning, Warning::kValueTruncated);
          EXPECT_EQ(l.report.warnings[1].warning, Warning::kBeyondLineEnd);
        }},
+  });
+}
+
+TEST(RobustnessMalformedInput, ATrainSourceThatGivesNoTrainIsRefused) {
+  const std::string& head = kMalformedHead;
+  expect_defined_codes({
       // A train source that gives no train is an error: no author means it.
       {"empty train source", head, ""s, kTrainNoGenerale, {}},
       {"no train source", head, std::nullopt, kReadFailure, {}},
       {"train source of binary garbage", head, "\xff\0\x80,,,\r\r\0"s, kNotText, {}},
-  };
-  for (const auto& c : cases) {
-    ReaderRun l;
-    l.m->scenario = "BORGOLUCE";
-    l.m->treno = "5127";
-    l.m->scrivi_linea = 1;
-    l.sources.line = c.line;
-    l.sources.train = c.train;
-    memorizza_dati(*l.m, l.sources, &l.report);
-    EXPECT_EQ(l.code(), c.code) << c.name;
-    if (c.check) c.check(l);
-    EXPECT_EQ(fuzz::check_compilation(1, c.line, c.train), "") << c.name;
-  }
+  });
 }
 
 // ---- The reserved cell ----

@@ -34,12 +34,24 @@ TEST(Diff, TheSameScenarioHasNoDifferenceAndSaysSo) {
   EXPECT_TRUE(j.at("differences").empty());
 }
 
+// An edit of a compiled scenario and the one difference it must give.
+struct EditCase {
+  const char* what;
+  void (*edit)(CompiledScenario&);
+  const char* text;
+};
+
+void expect_each_edit_worded(const std::vector<EditCase>& cases) {
+  for (const EditCase& k : cases) {
+    CompiledScenario b = small_compiled_scenario();
+    k.edit(b);
+    const std::vector<std::string> d = texts(compare_scenarios(small_compiled_scenario(), b));
+    EXPECT_THAT(d, ElementsAre(k.text)) << k.what;
+  }
+}
+
 TEST(Diff, EachKindOfChangeInAnAuthorsWords) {
-  const struct {
-    const char* what;
-    void (*edit)(CompiledScenario&);
-    const char* text;
-  } cases[] = {
+  expect_each_edit_worded({
       {"station moved",
        [](CompiledScenario& s) {
          s.oggetti[1].valore_a += 200;
@@ -79,6 +91,14 @@ TEST(Diff, EachKindOfChangeInAnAuthorsWords) {
          s.oggetti[85].valore_d = 34538;
        },
        "check codes differ"},
+      {"no track plan", [](CompiledScenario& s) { s.track_plan.reset(); }, "track plan removed"},
+      {"a free cell's value", [](CompiledScenario& s) { s.percorso[1].dato1 = 0; },
+       "cell 1 at 0+050 differs"},
+  });
+}
+
+TEST(Diff, TrackPlansThatDifferAreSaidWhereAndByHowMuch) {
+  expect_each_edit_worded({
       {"track plan",
        [](CompiledScenario& s) {
          TrackPlan t;
@@ -103,16 +123,10 @@ TEST(Diff, EachKindOfChangeInAnAuthorsWords) {
        },
        "track plan differs from metre 4 on, up to 10000000000000000303786028427003666890752.0 m "
        "apart"},
-      {"no track plan", [](CompiledScenario& s) { s.track_plan.reset(); }, "track plan removed"},
-      {"a free cell's value", [](CompiledScenario& s) { s.percorso[1].dato1 = 0; },
-       "cell 1 at 0+050 differs"},
-  };
-  for (const auto& k : cases) {
-    CompiledScenario b = small_compiled_scenario();
-    k.edit(b);
-    const std::vector<std::string> d = texts(compare_scenarios(small_compiled_scenario(), b));
-    EXPECT_THAT(d, ElementsAre(k.text)) << k.what;
-  }
+  });
+}
+
+TEST(Diff, ARenamedStationIsOneRemovedAndOneAdded) {
   CompiledScenario renamed = small_compiled_scenario();
   renamed.oggetti[1].testo = "PIEVE\xC8\x9D";
   EXPECT_THAT(texts(compare_scenarios(small_compiled_scenario(), renamed)),

@@ -171,14 +171,22 @@ function quoted(arg: string): string {
   return /[\s"]/.test(arg) ? `"${arg.replace(/"/g, '\\"')}"` : arg;
 }
 
-async function runOnScenario(kind: 'check' | 'compile'): Promise<void> {
+// The program and the pair of sources of the active editor, or undefined
+// after telling the user what is missing.
+async function programAndPair() {
   const program = locateProgram();
   if (!program) {
     void reportMissingProgram();
-    return;
+    return undefined;
   }
   const pair = await activePair();
-  if (!pair) return;
+  return pair ? { program, pair } : undefined;
+}
+
+async function runOnScenario(kind: 'check' | 'compile'): Promise<void> {
+  const found = await programAndPair();
+  if (!found) return;
+  const { program, pair } = found;
   const args =
     kind === 'check'
       ? checkArguments(pair.line, pair.train)
@@ -242,13 +250,9 @@ function startServe(program: string, folder: string, train: string, key: string)
 }
 
 async function openPreview(): Promise<void> {
-  const program = locateProgram();
-  if (!program) {
-    void reportMissingProgram();
-    return;
-  }
-  const pair = await activePair();
-  if (!pair) return;
+  const found = await programAndPair();
+  if (!found) return;
+  const { program, pair } = found;
   const key = `${pair.line}\n${pair.train}`;
   const entry = previews.get(key) ?? startServe(program, pair.folder, pair.train, key);
   try {
