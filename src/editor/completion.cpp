@@ -47,15 +47,17 @@ bool blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Whether the cursor stands where a pattern's rows may go: a line read as
-// rows, in the first field (blanks, then at most a word being typed), with
-// nothing but blanks after it.
+// Whether the cursor stands where a pattern's rows are read: after
+// [generale] (a line source's element rows after its next header), in the
+// first field of a row (blanks, then at most a word being typed), with
+// nothing but blanks after it. A line past the text's end continues its
+// last section.
 bool at_row_start(std::string_view text, const SourceView& view, TextPosition at) {
-  if (at.line < 0) return false;
+  if (at.line < 0 || view.lines.empty()) return false;
   const auto n = static_cast<std::size_t>(at.line);
-  if (n >= view.lines.size()) return !view.sections.empty();  // after the last line
-  const SourceLine& l = view.lines[n];
-  if (l.section < 0) return false;  // before [generale]: never read
+  const SourceLine& l = view.lines[std::min(n, view.lines.size() - 1)];
+  if (l.section < (view.source == Source::kLine ? 1 : 0)) return false;
+  if (n >= view.lines.size()) return true;
   const std::string_view line = text.substr(l.start, l.end - l.start);
   const std::size_t column = std::min(at.character, line.size());
   const std::string_view after = line.substr(column);
@@ -97,7 +99,7 @@ std::vector<CompletionItem> completions(std::string_view text, Source source, Te
     items.push_back({std::string(r.keyword), CompletionItem::Kind::kKeyword, fields_of(r),
                      snippet(r), plain_keyword(r), ""});
   }
-  if (place != RowPlace::kGenerale && at_row_start(text, view, at)) add_patterns(source, items);
+  if (at_row_start(text, view, at)) add_patterns(source, items);
   return items;
 }
 

@@ -53,7 +53,7 @@ TEST(Completion, OffersPatternsAtTheStartOfARowWhereTheirRowsAreRead) {
       "pendenza, 0, 0\r\n  mon\r\n\r\n";
   const std::string train = "-- note\r\n[generale]\r\nvelocita, 0, 100\r\n\r\n";
   struct Case {
-    const std::string& text;
+    std::string text;
     Source source;
     TextPosition at;
     const char* offered;  // a pattern offered there, or nullptr for none
@@ -71,6 +71,8 @@ TEST(Completion, OffersPatternsAtTheStartOfARowWhereTheirRowsAreRead) {
       {train, Source::kTrain, {3, 99}, "halt"},  // a column past the line's end
       {train, Source::kTrain, {2, 9}, nullptr},
       {train, Source::kTrain, {0, 7}, nullptr},
+      {"[generale]\r\nlunghezza percorso, 10000\r\n", Source::kLine, {5, 0}, nullptr},
+      {"", Source::kTrain, {0, 0}, nullptr},
   };
   for (const Case& c : cases) {
     const std::vector<CompletionItem> items = completions(c.text, c.source, c.at);
