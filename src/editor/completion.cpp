@@ -1,5 +1,8 @@
 #include "editor/completion.h"
 
+#include <algorithm>
+
+#include "editor/row_patterns.h"
 #include "editor/source_view.h"
 
 namespace sb {
@@ -23,6 +26,14 @@ std::string snippet(const RowSyntax& r) {
   return s;
 }
 
+// The keyword as an editor without snippets writes it, ready for its first
+// field: a field's name would have to be typed over.
+std::string plain_keyword(const RowSyntax& r) {
+  std::string s = r.keyword == "curva" ? "curvad2" : std::string(r.keyword);
+  s += ", ";
+  return s;
+}
+
 std::string fields_of(const RowSyntax& r) {
   std::string detail;
   for (std::size_t k = 0; k < r.fields.size(); ++k) {
@@ -32,19 +43,63 @@ std::string fields_of(const RowSyntax& r) {
   return detail;
 }
 
+bool blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Whether the cursor stands where a pattern's rows are read: after
+// [generale] (a line source's element rows after its next header), in the
+// first field of a row (blanks, then at most a word being typed), with
+// nothing but blanks after it. A line past the text's end continues its
+// last section.
+bool at_row_start(std::string_view text, const SourceView& view, TextPosition at) {
+  if (at.line < 0 || view.lines.empty()) return false;
+  const auto n = static_cast<std::size_t>(at.line);
+  const SourceLine& l = view.lines[std::min(n, view.lines.size() - 1)];
+  if (l.section < (view.source == Source::kLine ? 1 : 0)) return false;
+  if (n >= view.lines.size()) return true;
+  const std::string_view line = text.substr(l.start, l.end - l.start);
+  const std::size_t column = std::min(at.character, line.size());
+  const std::string_view after = line.substr(column);
+  if (!std::all_of(after.begin(), after.end(), blank)) return false;
+  std::string_view before = line.substr(0, column);
+  while (!before.empty() && blank(before.front())) before.remove_prefix(1);
+  return before.find_first_of(",\"[]- \t") == std::string_view::npos;
+}
+
+// The first keyword of a pattern's rows, which an author starts to type.
+std::string_view first_keyword(std::string_view snippet) {
+  return snippet.substr(0, snippet.find(','));
+}
+
+void add_patterns(Source source, std::vector<CompletionItem>& items) {
+  for (const RowPattern& p : row_patterns()) {
+    if (p.source != source) continue;
+    std::string filter(first_keyword(p.snippet));
+    filter += " ";
+    filter += p.label;
+    items.push_back({std::string(p.label), CompletionItem::Kind::kPattern, std::string(p.detail),
+                     std::string(p.snippet), snippet_defaults(p.snippet).value_or(""),
+                     std::move(filter)});
+  }
+}
+
 }  // namespace
 
-std::vector<CompletionItem> completions(std::string_view text, Source source, int line) {
+std::vector<CompletionItem> completions(std::string_view text, Source source, TextPosition at) {
   std::vector<CompletionItem> items;
   for (const std::string_view header : section_headers(source)) {
-    items.push_back({std::string(header), CompletionItem::Kind::kSection, "", std::string(header)});
+    items.push_back({std::string(header), CompletionItem::Kind::kSection, "", std::string(header),
+                     std::string(header), ""});
   }
-  const RowPlace place = view_source(text, source).place(line);
+  const SourceView view = view_source(text, source);
+  const RowPlace place = view.place(at.line);
   for (const RowSyntax& r : row_syntax_table()) {
     if (r.place != place) continue;
-    items.push_back(
-        {std::string(r.keyword), CompletionItem::Kind::kKeyword, fields_of(r), snippet(r)});
+    items.push_back({std::string(r.keyword), CompletionItem::Kind::kKeyword, fields_of(r),
+                     snippet(r), plain_keyword(r), ""});
   }
+  if (at_row_start(text, view, at)) add_patterns(source, items);
   return items;
 }
 

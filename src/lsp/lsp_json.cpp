@@ -13,9 +13,10 @@ using nlohmann::json;
 
 namespace {
 
-// LSP's SymbolKind and CompletionItemKind, and its snippet format.
+// LSP's SymbolKind, CompletionItemKind and InsertTextFormat.
 constexpr int kSymbolModule = 2, kSymbolField = 8, kSymbolEvent = 24;
-constexpr int kCompletionModule = 9, kCompletionKeyword = 14, kSnippetFormat = 2;
+constexpr int kCompletionModule = 9, kCompletionKeyword = 14, kCompletionSnippet = 15;
+constexpr int kPlainTextFormat = 1, kSnippetFormat = 2;
 
 // The token types of the legend, in the order of their numbers.
 constexpr std::array<TokenType, 5> kTokenTypes = {TokenType::kKeyword, TokenType::kNumber,
@@ -41,6 +42,18 @@ const char* token_type_name(TokenType t) {
 int token_type_number(TokenType t) {
   return static_cast<int>(std::find(kTokenTypes.begin(), kTokenTypes.end(), t) -
                           kTokenTypes.begin());
+}
+
+int completion_kind(CompletionItem::Kind k) {
+  switch (k) {
+    case CompletionItem::Kind::kSection:
+      return kCompletionModule;
+    case CompletionItem::Kind::kKeyword:
+      return kCompletionKeyword;
+    case CompletionItem::Kind::kPattern:
+      return kCompletionSnippet;
+  }
+  return kCompletionKeyword;
 }
 
 int symbol_kind(OutlineKind k) {
@@ -134,19 +147,20 @@ json lsp_symbols(const std::vector<OutlineEntry>& entries) {
   return symbols;
 }
 
-json lsp_completion(const std::vector<CompletionItem>& items) {
+json lsp_completion(const std::vector<CompletionItem>& items, bool snippets) {
   json list = json::array();
   for (const CompletionItem& c : items) {
+    json item = {{"label", c.label}, {"kind", completion_kind(c.kind)}};
+    if (!c.detail.empty()) item["detail"] = c.detail;
+    if (!c.filter_text.empty()) item["filterText"] = c.filter_text;
     if (c.kind == CompletionItem::Kind::kSection) {
-      list.push_back(
-          {{"label", c.label}, {"kind", kCompletionModule}, {"insertText", c.insert_text}});
+      item["insertText"] = c.insert_text;
     } else {
-      list.push_back({{"label", c.label},
-                      {"kind", kCompletionKeyword},
-                      {"detail", c.detail},
-                      {"insertText", c.insert_text},
-                      {"insertTextFormat", kSnippetFormat}});
+      const bool snippet = snippets && c.insert_text != c.plain_text;
+      item["insertText"] = snippet ? c.insert_text : c.plain_text;
+      item["insertTextFormat"] = snippet ? kSnippetFormat : kPlainTextFormat;
     }
+    list.push_back(std::move(item));
   }
   return {{"isIncomplete", false}, {"items", std::move(list)}};
 }

@@ -44,8 +44,9 @@ nlohmann::json lsp_note(const TextRange& range, int severity, const std::string&
 nlohmann::json lsp_hover(const std::optional<HoverInfo>& h);
 // DocumentSymbol[].
 nlohmann::json lsp_symbols(const std::vector<OutlineEntry>& entries);
-// A CompletionList.
-nlohmann::json lsp_completion(const std::vector<CompletionItem>& items);
+// A CompletionList: snippets for a client that takes them (its
+// `snippetSupport`), plain text for any other.
+nlohmann::json lsp_completion(const std::vector<CompletionItem>& items, bool snippets);
 // TextEdit[].
 nlohmann::json lsp_edits(const std::vector<TextEdit>& edits);
 // SemanticTokens: five numbers a token, each place relative to the last.

@@ -178,6 +178,7 @@ void LspServer::handle(const json& message) {
 json LspServer::dispatch(const std::string& method, const json& params) {
   if (method == "initialize") {
     initialized_ = true;
+    read_client_capabilities(params);
     return initialize_result();
   }
   if (method == "initialized") return nullptr;
@@ -218,6 +219,21 @@ json LspServer::initialize_result() const {
   // for only when the preview marks it.
   if (cursor_) result["capabilities"]["documentHighlightProvider"] = true;
   return result;
+}
+
+void LspServer::read_client_capabilities(const json& params) {
+  // capabilities.textDocument.completion.completionItem.snippetSupport; a
+  // client that leaves it out, or sends it in another shape, gets plain text.
+  snippets_ = false;
+  const json* at = &params;
+  for (const char* key :
+       {"capabilities", "textDocument", "completion", "completionItem", "snippetSupport"}) {
+    if (!at->is_object()) return;
+    const auto it = at->find(key);
+    if (it == at->end()) return;
+    at = &*it;
+  }
+  snippets_ = at->is_boolean() && at->get<bool>();
 }
 
 void LspServer::open(const json& params) {
@@ -414,8 +430,8 @@ json LspServer::document_symbols(const json& params) const {
 
 json LspServer::completion(const json& params) const {
   const Document& d = opened(params).document;
-  const int line = int_from_lsp(params.at("position"), "line");
-  return lsp_completion(completions(d.text, d.source, line));
+  const TextPosition at = position_from_lsp(params.at("position"));
+  return lsp_completion(completions(d.text, d.source, at), snippets_);
 }
 
 json LspServer::formatting(const json& params, bool by_range) const {

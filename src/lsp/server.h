@@ -75,6 +75,8 @@ class LspServer {
 
   nlohmann::json dispatch(const std::string& method, const nlohmann::json& params);
   nlohmann::json initialize_result() const;
+  // What the client says it can take, from the parameters of initialize.
+  void read_client_capabilities(const nlohmann::json& params);
   void open(const nlohmann::json& params);
   void change(const nlohmann::json& params);
   void close(const nlohmann::json& params);
@@ -107,6 +109,7 @@ class LspServer {
   Preview preview_;
   Cursor cursor_;
   bool initialized_ = false;
+  bool snippets_ = false;  // the client's completion takes snippets
   bool shutdown_ = false;
   bool exited_ = false;
   std::map<std::string, Document> documents_;      // by path

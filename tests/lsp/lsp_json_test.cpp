@@ -67,13 +67,26 @@ TEST(LspJson, KindsAreTheProtocolsNumbers) {
   EXPECT_FALSE(symbols[0]["children"][1].contains("detail"));
   EXPECT_FALSE(symbols[0]["children"][1].contains("children"));
 
-  const json list = lsp_completion({{"[curve]", CompletionItem::Kind::kSection, "", "[curve]"},
-                                    {"pendenza", CompletionItem::Kind::kKeyword, "a, b", "x"}});
+  const std::vector<CompletionItem> items = {
+      {"[curve]", CompletionItem::Kind::kSection, "", "[curve]", "[curve]", ""},
+      {"pendenza", CompletionItem::Kind::kKeyword, "a, b", "pendenza,  ${1:a}", "pendenza, ", ""},
+      {"halt", CompletionItem::Kind::kPattern, "d", "s, ${1:2000}", "s, 2000", "s halt"}};
+  const json list = lsp_completion(items, true);
   EXPECT_EQ(list["items"][0],
             json::parse(R"({"label":"[curve]","kind":9,"insertText":"[curve]"})"));
   EXPECT_EQ(list["items"][1]["kind"], 14);
   EXPECT_EQ(list["items"][1]["insertTextFormat"], 2);
+  EXPECT_EQ(list["items"][2],
+            json::parse(R"({"label":"halt","kind":15,"detail":"d","filterText":"s halt",
+                            "insertText":"s, ${1:2000}","insertTextFormat":2})"));
   EXPECT_EQ(list["isIncomplete"], false);
+  // A client without snippets gets the plain text, marked as such.
+  const json plain = lsp_completion(items, false);
+  EXPECT_EQ(plain["items"][0], list["items"][0]);
+  EXPECT_EQ(plain["items"][1]["insertText"], "pendenza, ");
+  EXPECT_EQ(plain["items"][1]["insertTextFormat"], 1);
+  EXPECT_EQ(plain["items"][2]["insertText"], "s, 2000");
+  EXPECT_EQ(plain["items"][2]["insertTextFormat"], 1);
 }
 
 TEST(LspJson, PositionsOfRequestsAreRefusedWhenOutOfRange) {

@@ -1,7 +1,7 @@
 -- Drives `scenario-builder lsp` from Neovim's own LSP client, headless, as an
 -- author would use it: the configuration of docs/editors.md, a source with a
 -- misspelt keyword, its diagnostic, the quick fix applied and the diagnostic
--- gone, a hover, and the formatting. Exits 0 when every step holds; prints
+-- gone, a hover, the formatting and a pattern offered on a new row. Exits 0 when every step holds; prints
 -- each step; `cquit` with the reason otherwise.
 local exe = assert(os.getenv('SB_EXE'), 'SB_EXE: the program')
 local dir = assert(os.getenv('SB_DIR'), 'SB_DIR: the folder of the sources')
@@ -95,6 +95,24 @@ local formatted = vim.api.nvim_buf_get_lines(buf, 0, -1, false)
 say('formatted: ' .. formatted[4] .. ' | ' .. formatted[5])
 expect(formatted[4] == 'pendenza,    100,   2', 'not formatted: ' .. formatted[4])
 expect(formatted[5] == 'pendenza,  12000,  -6', 'not formatted: ' .. formatted[5])
+
+-- 6. On a new row, completion offers the cookbook's patterns; Neovim 0.7's
+-- client takes no snippets, so each comes as the plain text of its rows.
+vim.api.nvim_buf_set_lines(buf, 5, 5, false, { '' })
+local completion = vim.lsp.buf_request_sync(buf, 'textDocument/completion', {
+  textDocument = { uri = vim.uri_from_bufnr(buf) },
+  position = { line = 5, character = 0 },
+}, 5000)
+local items = completion and completion[client_id] and completion[client_id].result and
+    completion[client_id].result.items or {}
+local stretch
+for _, item in ipairs(items) do
+  if item.label == 'mountain stretch' then stretch = item end
+end
+expect(stretch ~= nil, 'no pattern offered on a new row')
+say('pattern: ' .. stretch.insertText)
+expect(stretch.insertTextFormat == 1 and stretch.insertText == 'montagna,   2450,  3700,  12',
+  'the pattern is not plain text for a client without snippets: ' .. stretch.insertText)
 
 vim.lsp.stop_client(client_id)
 say('every step holds')

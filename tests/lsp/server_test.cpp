@@ -377,6 +377,35 @@ TEST(LspServer, OutlinesSectionsAndStationsAndCompletesBySection) {
   EXPECT_FALSE(has(elements, "stazione"));
 }
 
+// The patterns come as snippets to a client that says it takes them, and as
+// plain text, their default rows, to any other.
+TEST(LspServer, CompletesPatternsAsSnippetsOnlyForAClientThatTakesThem) {
+  const auto halt = [](const json& capabilities) {
+    Session s;
+    s.request("initialize", {{"capabilities", capabilities}});
+    s.open(kTrain, "[generale]\r\nvelocita, 0, 80\r\n\r\n[fine]\r\n");
+    const json result = s.request("textDocument/completion", Session::at(kTrain, 2, 0));
+    for (const json& item : result["result"]["items"]) {
+      if (item["label"] == "halt") return item;
+    }
+    return json();
+  };
+  const json snippet = halt(
+      json::parse(R"({"textDocument":{"completion":{"completionItem":{"snippetSupport":true}}}})"));
+  EXPECT_EQ(snippet["kind"], 15);
+  EXPECT_EQ(snippet["insertTextFormat"], 2);
+  EXPECT_TRUE(snippet["insertText"].get<std::string>().starts_with("stazione,    ${1:2000},"));
+  for (const char* capabilities :
+       {R"({})", R"({"textDocument":{"completion":{"completionItem":{"snippetSupport":false}}}})",
+        R"({"textDocument":{"completion":{"completionItem":{"snippetSupport":"yes"}}}})",
+        R"({"textDocument":{"completion":[]}})", R"([])"}) {
+    const json plain = halt(json::parse(capabilities));
+    EXPECT_EQ(plain["insertTextFormat"], 1) << capabilities;
+    EXPECT_TRUE(plain["insertText"].get<std::string>().starts_with("stazione,    2000,  4,  300,"))
+        << capabilities;
+  }
+}
+
 TEST(LspServer, FormattingEditsOnlyTheLinesThatChange) {
   Session s;
   s.initialize();
