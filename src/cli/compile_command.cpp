@@ -265,7 +265,9 @@ void write_complete(const CompileOptions& o, const Analysis& a, const FileNames&
     std::string problem;
     extra = document_files(a, names, *documents, &problem);
     if (!problem.empty()) {
-      r.problem = utf8_from_cp1252(problem) + "; no file was written";
+      // A suggestion ends the message with its question.
+      r.problem = utf8_from_cp1252(problem) +
+                  (problem.back() == '?' ? " No file was written" : "; no file was written");
       r.status = exit_status::kUsage;
       return;
     }

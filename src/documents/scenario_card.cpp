@@ -240,11 +240,12 @@ std::string train_card_text(const RouteModel& m, const ReaderReport& r, const Do
 
 namespace {
 
-// The message for a name that `names` does not hold.
+// The message for a name that `names` does not hold: what is named so, and
+// the nearest name when there is one.
 std::string unknown(std::string_view option, const std::string& name, std::string_view what,
-                    const std::vector<std::string_view>& names) {
-  std::string text =
-      std::string(option) + ": no " + std::string(what) + " is called \"" + name + "\"";
+                    std::string_view explained, const std::vector<std::string_view>& names) {
+  std::string text = std::string(option) + ": no " + std::string(what) + " is called \"" + name +
+                     "\" (" + std::string(explained) + ")";
   if (const auto near = nearest_name(name, names))
     text += "; did you mean \"" + std::string(*near) + "\"?";
   return text;
@@ -255,8 +256,8 @@ std::string station_problem(std::string_view option, const std::string& name,
   std::vector<std::string_view> names;
   for (const TimetableStation& s : timetable) names.push_back(s.name);
   if (std::find(names.begin(), names.end(), name) != names.end()) return {};
-  return unknown(option, name, "station of the train source", names) +
-         " (a station is named as its `stazione` row spells it)";
+  return unknown(option, name, "station of the train source",
+                 "a station is named as its `stazione` row spells it", names);
 }
 
 std::string break_problem(const std::string& name, const std::vector<TimetableStation>& timetable) {
@@ -284,9 +285,10 @@ std::string option_name_problem(const RouteModel& m, const ReaderReport& r,
   const std::vector<std::string_view> names(tunnel_names.begin(), tunnel_names.end());
   for (const std::string& t : o.tunnels) {
     if (std::find(names.begin(), names.end(), t) != names.end()) continue;
-    return unknown("--tunnel", t, "tunnel", names) +
-           " (a tunnel is a `montagna` span with a sign that holds \"Galleria\" at most " +
-           std::to_string(kTunnelSignReach) + " m before its start)";
+    return unknown("--tunnel", t, "tunnel",
+                   "a tunnel is a `montagna` span with a sign that holds \"Galleria\" at most " +
+                       std::to_string(kTunnelSignReach) + " m before its start",
+                   names);
   }
   return {};
 }

@@ -530,11 +530,11 @@ TEST_F(CompileDocuments, AWrongOptionValueIsAUsageError) {
       {{"--blocked-mass", "2.5"}, "--blocked-mass: \"2.5\" is not a whole number of tonnes"},
       {{"--classification", "DIRETTISSIMO"}, "is longer than the card's box, which holds 11"},
       {{"--stop", "COLE=9.17"},
-       "--stop: no station of the train source is called \"COLE\"; did you mean \"COLLE\"?"},
+       "--stop: no station of the train source is called \"COLE\" (a station is named as its "
+       "`stazione` row spells it); did you mean \"COLLE\"?"},
       {{"--card-break", " MONTE "}, "--card-break: \"MONTE\" is the last station of the timetable"},
       {{"--tunnel", "MONTE ALT"},
-       "--tunnel: no tunnel is called \"MONTE ALT\"; did you mean "
-       "\"MONTE ALTO\"?"},
+       "m before its start); did you mean \"MONTE ALTO\"?"},
   };
   for (const auto& t : cases) {
     c.err.str("");
