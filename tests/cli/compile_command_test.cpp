@@ -533,8 +533,7 @@ TEST_F(CompileDocuments, AWrongOptionValueIsAUsageError) {
        "--stop: no station of the train source is called \"COLE\" (a station is named as its "
        "`stazione` row spells it); did you mean \"COLLE\"?"},
       {{"--card-break", " MONTE "}, "--card-break: \"MONTE\" is the last station of the timetable"},
-      {{"--tunnel", "MONTE ALT"},
-       "m before its start); did you mean \"MONTE ALTO\"?"},
+      {{"--tunnel", "MONTE ALT"}, "m before its start); did you mean \"MONTE ALTO\"?"},
   };
   for (const auto& t : cases) {
     c.err.str("");
