@@ -30,7 +30,12 @@
 #include "compiler/error_codes.h"
 #include "compiler/memory_sources.h"
 #include "compiler/route_model.h"
+#include "compiler/route_values.h"
 #include "compiler/source_reader.h"
+#include "documents/card_route.h"
+#include "documents/document_warnings.h"
+#include "documents/scenario_card.h"
+#include "documents/scenario_form.h"
 
 namespace sb::fuzz {
 
@@ -197,6 +202,33 @@ inline std::string check_files(const RouteModel& m) {
 
 }  // namespace detail
 
+namespace detail {
+
+// The crew documents of what was read: made without a throw, every line
+// ended by CR LF, every station on the card and every slowdown on the form,
+// whatever the sources hold.
+inline std::string check_documents(const RouteModel& m, const ReaderReport& r) {
+  try {
+    const std::string card = train_card_text(m, r, DocumentOptions{});
+    const std::string form = slowdown_form_text(m, r);
+    for (const std::string* text : {&card, &form})
+      if (text->size() < 2 || text->substr(text->size() - 2) != "\r\n")
+        return "a crew document does not end in CR LF";
+    for (const TimetableStation& s : timetable_of(m, r))
+      if (card.find("| " + s.name.substr(0, kCardTableNameWidth)) == std::string::npos)
+        return "station " + s.name + " is not on the train card";
+    for (const SlowdownRow& s : r.slowdowns)
+      if (form.find(" " + kilometre_text(s.position) + " ") == std::string::npos)
+        return "the slowdown at " + std::to_string(s.position) + " m is not on the form";
+    (void)document_warnings(m, r);
+  } catch (const std::exception& e) {
+    return std::string("the crew documents threw: ") + e.what();
+  }
+  return {};
+}
+
+}  // namespace detail
+
 // An empty model with the built-in scenario's identity, for both readings.
 inline std::unique_ptr<RouteModel> builtin_identity_model() {
   auto m = std::make_unique<RouteModel>();
@@ -219,6 +251,7 @@ inline std::string check_checking_reading(Long j, const std::optional<std::strin
   } catch (const std::exception& e) {
     return std::string("the checking reading threw: ") + e.what();
   }
+  if (std::string e = detail::check_documents(*m, report.reading); !e.empty()) return e;
   for (const RecordedCode& c : report.reading.codes) {
     if (!c.place) continue;
     const std::optional<std::string>& source = c.place->source == Source::kLine ? line : train;
@@ -241,12 +274,14 @@ inline std::string check_compilation(Long j, std::optional<std::string> line,
   auto m = builtin_identity_model();
   InMemorySources sources(line ? &*line : nullptr, train ? &*train : nullptr);
   CompileOutcome outcome;
+  CompileReport report;
   try {
-    outcome =
-        memorizza_percorso(*m, sources, j != 0 ? TrackPlanOutput::kWrite : TrackPlanOutput::kOmit);
+    outcome = memorizza_percorso(
+        *m, sources, j != 0 ? TrackPlanOutput::kWrite : TrackPlanOutput::kOmit, &report);
   } catch (const std::exception& e) {
     return std::string("the compile step threw: ") + e.what();
   }
+  if (std::string e = detail::check_documents(*m, report.reading); !e.empty()) return e;
   const auto table = error_code_table();
   if (std::none_of(table.begin(), table.end(),
                    [&](const ErrorCodeInfo& v) { return v.code == m->codice_errore; }))

@@ -2,12 +2,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/commands.h"
 #include "platform/file_system.h"
 #include "run/run_sequence.h"
+#include "support/command_run.h"
 #include "support/fake_platform.h"
 #include "support/memory_file_system.h"
 
@@ -252,6 +254,43 @@ TEST(CompileCommandBuiltIn, SameBytesAsTheOneShotRun) {
         << name;
 }
 
+// The options that the built-in card needs beyond its sources.
+const std::vector<const char*> kBuiltinDocumentOptions = {
+    "--stop",       "CAMPOSERENO=7.41",
+    "--stop",       "ROCCAFIORITA=7.50",
+    "--stop",       "PIANVERDE=7.58/8.06",
+    "--stop",       "ACQUAVIVA MONTANA=8.32",
+    "--stop",       "CASTAGNETO ALTO=8.53",
+    "--stop",       "SANTA LUCIA DEI MONTI=9.05",
+    "--stop",       "PASSO DEI CORVI=9.43",
+    "--stop",       "ROCCALBA=10.06",
+    "--stop",       "CASTELROSSINO BORGO=10.24",
+    "--station-km", "PIANVERDE=26+700",
+    "--card-break", "PIANVERDE",
+    "--card-break", "SAN VITO IN ALPE",
+    "--tunnel",     "SERRALTA"};
+
+// The built-in sources and notes source, compiled with the documents and
+// the options above, give the one-shot run's three documents byte for byte.
+TEST(CompileCommandBuiltIn, DocumentsAreTheOneShotRunsBytes) {
+  testing::FakePlatform platform;
+  MemoryFileSystem run;
+  run_sequence(platform, run);
+
+  testing::CommandRun c;
+  ASSERT_EQ(c.run({"sources", "-o", "/authors"}), exit_status::kOk);
+  std::vector<const char*> arguments = {"compile", "/authors/BORGOLUCE_linea.txt",
+                                        "/authors/BORGOLUCE_5127-.txt", "-o", "/out"};
+  arguments.insert(arguments.end(), kBuiltinDocumentOptions.begin(), kBuiltinDocumentOptions.end());
+  ASSERT_EQ(c.run(arguments), exit_status::kOk) << c.err.str();
+  EXPECT_EQ(c.err.str(), "no error, no warning\n");
+  for (const char* name : {"BORGOLUCE_5127_scheda_treno.txt", "BORGOLUCE_5127_rallentamenti.txt",
+                           "BORGOLUCE_5127_note.txt"})
+    EXPECT_EQ(c.files.files.at(std::string("/out/") + name),
+              run.files.at(std::string("/opt/sim/") + name))
+        << name;
+}
+
 // Every file operation of `compile` can fail: the failure is reported by
 // name, the exit status is 4 (not 1, which is a mistake in the scenario),
 // and the author's sources are untouched.
@@ -338,6 +377,170 @@ TEST_F(CompileCommandOnDisk, AnOutputThatIsASourceIsRefused) {
       << err_.str();
   EXPECT_EQ(disk_.read(line.string()), bytes);
   EXPECT_FALSE(fs::exists(dir_ / "BORGOLUCE_5127.dat"));
+}
+
+}  // namespace
+}  // namespace sb
+
+namespace sb {
+namespace {
+
+// The crew documents of an author's scenario (tests/data/documents): a short
+// line with stops, boards, a tunnel, a junction, two slowdowns and notes.
+class CompileDocuments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"VALLE_linea.txt", "VALLE_7-.txt", "VALLE_7-note.txt"})
+      c.files.files[std::string("/w/") + name] = data(name);
+  }
+
+  static std::string data(const std::string& name) {
+    return DiskFileSystem().read(std::string(SCENARIO_BUILDER_TEST_DATA_DIR) + "/documents/" +
+                                 name);
+  }
+
+  // `compile` of the scenario into /out with `options` after the sources.
+  static int compile_in(testing::CommandRun& run, const std::vector<const char*>& options) {
+    std::vector<const char*> arguments = {"compile", "/w/VALLE_linea.txt", "/w/VALLE_7-.txt", "-o",
+                                          "/out"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return run.run(arguments);
+  }
+  int compile(const std::vector<const char*>& options) { return compile_in(c, options); }
+
+  // The paths whose bytes differ between two file systems' files.
+  static std::vector<std::string> changed(const std::map<std::string, std::string>& a,
+                                          const std::map<std::string, std::string>& b) {
+    std::vector<std::string> paths;
+    for (const auto& [path, bytes] : a)
+      if (!b.count(path) || b.at(path) != bytes) paths.push_back(path);
+    for (const auto& [path, bytes] : b)
+      if (!a.count(path)) paths.push_back(path);
+    return paths;
+  }
+
+  bool has(const std::string& path) const { return c.files.files.count(path) != 0; }
+
+  testing::CommandRun c;
+};
+
+TEST_F(CompileDocuments, TheCardAndTheFormAreThoseOfTheSources) {
+  ASSERT_EQ(
+      compile({"--stop", "PRATO DI SOTTO=9.05", "--stop", "COLLE=9.17", "--card-break",
+               "SAN BARTOLOMEO", "--classification", "REG", "--blocked-mass", "210", "--category",
+               "A", "--running-speed", "40=35", "--station-km", "COLLE=22+010"}),
+      exit_status::kOk)
+      << c.err.str();
+  EXPECT_EQ(c.err.str(), "no error, no warning\n");
+  EXPECT_EQ(c.files.files.at("/out/VALLE_7_scheda_treno.txt"), data("VALLE_7_scheda_treno.txt"));
+  EXPECT_EQ(c.files.files.at("/out/VALLE_7_rallentamenti.txt"), data("VALLE_7_rallentamenti.txt"));
+  // The notes source, found beside the train source: every line ends in CR
+  // LF, its last one too.
+  EXPECT_EQ(c.files.files.at("/out/VALLE_7_note.txt"), data("VALLE_7-note.txt") + "\r\n");
+}
+
+// Without --documents nothing but the compiled files is written, and crew
+// documents made by hand stay; any document option asks for them.
+TEST_F(CompileDocuments, DocumentsAreWrittenOnlyWhenAsked) {
+  c.files.files["/out/VALLE_7_scheda_treno.txt"] = "made by hand";
+  ASSERT_EQ(compile({}), exit_status::kOk) << c.err.str();
+  EXPECT_EQ(c.files.files.at("/out/VALLE_7_scheda_treno.txt"), "made by hand");
+  EXPECT_FALSE(has("/out/VALLE_7_rallentamenti.txt"));
+  EXPECT_FALSE(has("/out/VALLE_7_note.txt"));
+
+  c.files.files["/w/other notes.txt"] = "altre note";
+  ASSERT_EQ(compile({"--notes", "/w/other notes.txt"}), exit_status::kOk) << c.err.str();
+  EXPECT_EQ(c.files.files.at("/out/VALLE_7_note.txt"), "altre note\r\n");
+  EXPECT_NE(c.files.files.at("/out/VALLE_7_scheda_treno.txt"), "made by hand");
+  // Without notes there is no notes document.
+  c.files.files.erase("/w/VALLE_7-note.txt");
+  c.files.files.erase("/out/VALLE_7_note.txt");
+  ASSERT_EQ(compile({"--documents"}), exit_status::kOk) << c.err.str();
+  EXPECT_TRUE(has("/out/VALLE_7_rallentamenti.txt"));
+  EXPECT_FALSE(has("/out/VALLE_7_note.txt"));
+}
+
+// A compile with errors writes no document, and the last good ones stay;
+// a document that would replace a file compile reads is refused.
+TEST_F(CompileDocuments, TheLastGoodSetStaysAndNoFileReadIsReplaced) {
+  ASSERT_EQ(compile({"--documents"}), exit_status::kOk) << c.err.str();
+  const std::map<std::string, std::string> good = c.files.files;
+  c.files.files["/w/VALLE_7-.txt"] += "velocita, 9000, 5000\r\n";
+  EXPECT_EQ(compile({"--documents"}), exit_status::kScenarioErrors);
+  c.files.files["/w/VALLE_7-.txt"] = good.at("/w/VALLE_7-.txt");
+  for (const char* notes : {"/out/VALLE_7_note.txt", "/out/./VALLE_7_note.txt"}) {
+    EXPECT_EQ(compile({"--notes", notes}), exit_status::kUsage);
+    EXPECT_NE(c.err.str().find("is the notes this command reads"), std::string::npos)
+        << c.err.str();
+  }
+  EXPECT_EQ(changed(c.files.files, good), std::vector<std::string>{});
+}
+
+// The compiled files and the documents are one set: a failure at any of its
+// files leaves every older file as it was.
+TEST_F(CompileDocuments, TheDocumentsAreWrittenInOneSetWithTheCompiledFiles) {
+  ASSERT_EQ(compile({"--documents"}), exit_status::kOk) << c.err.str();
+  for (auto& [path, bytes] : c.files.files)
+    if (path.rfind("/out/", 0) == 0) bytes = "older";
+  const std::map<std::string, std::string> older = c.files.files;
+  testing::CommandRun clean;
+  clean.files.files = older;
+  ASSERT_EQ(compile_in(clean, {"--documents"}), exit_status::kOk);
+  const std::vector<std::string>& log = clean.files.log;
+  int failed = 0;
+  for (std::size_t n = 1; n <= log.size(); ++n) {
+    if (log[n - 1].rfind("rename /out/", 0) != 0 && log[n - 1].rfind("write /out/", 0) != 0)
+      continue;
+    testing::CommandRun r;
+    r.files.files = older;
+    r.files.fail_at = static_cast<int>(n);
+    EXPECT_EQ(compile_in(r, {"--documents"}), exit_status::kFileFailure) << log[n - 1];
+    EXPECT_EQ(changed(r.files.files, older), std::vector<std::string>{}) << log[n - 1];
+    ++failed;
+  }
+  EXPECT_EQ(failed, 12);  // six files, each written aside and renamed
+}
+
+// A character of the notes that Windows-1252 lacks is refused with its
+// place, and nothing is written.
+TEST_F(CompileDocuments, NotesWithACharacterWindows1252LacksAreRefused) {
+  c.files.files["/w/VALLE_7-note.txt"] = "Treno 7\r\nda Valle \xE2\x86\x92 Monte\r\n";
+  EXPECT_EQ(compile({"--documents"}), exit_status::kFileFailure);
+  EXPECT_EQ(
+      c.err.str(),
+      "scenario-builder compile: /w/VALLE_7-note.txt:2:10: the character U+2192 (\xE2\x86\x92) "
+      "is not in Windows-1252, the code page of the crew documents: write it otherwise; no "
+      "file was written\n");
+  EXPECT_FALSE(has("/out/VALLE_7.dat"));
+}
+
+// A value that an option does not take is a usage error naming the option,
+// the value and what it takes; nothing is written.
+TEST_F(CompileDocuments, AWrongOptionValueIsAUsageError) {
+  const struct {
+    std::vector<const char*> options;
+    const char* message;
+  } cases[] = {
+      {{"--stop", "COLLE=9.5"}, "--stop: \"COLLE=9.5\" does not give its times as H.MM"},
+      {{"--stop", "COLLE=9.17/25.60"}, "--stop: \"COLLE=9.17/25.60\" does not give its times"},
+      {{"--stop", "COLLE"}, "--stop: \"COLLE\" is not STATION=ARRIVAL[/DEPARTURE]"},
+      {{"--station-km", "COLLE=22+01"}, "--station-km: \"COLLE=22+01\" does not give a chainage"},
+      {{"--running-speed", "70"}, "--running-speed: \"70\" is not LIMIT=SPEED"},
+      {{"--category", "AB"}, "--category: \"AB\" is not one letter"},
+      {{"--blocked-mass", "2.5"}, "--blocked-mass: \"2.5\" is not a whole number of tonnes"},
+      {{"--classification", "DIRETTISSIMO"}, "is longer than the card's box, which holds 11"},
+      {{"--stop", "COLE=9.17"},
+       "--stop: no station of the train source is called \"COLE\" (a station is named as its "
+       "`stazione` row spells it); did you mean \"COLLE\"?"},
+      {{"--card-break", " MONTE "}, "--card-break: \"MONTE\" is the last station of the timetable"},
+      {{"--tunnel", "MONTE ALT"}, "m before its start); did you mean \"MONTE ALTO\"?"},
+  };
+  for (const auto& t : cases) {
+    c.err.str("");
+    EXPECT_EQ(compile(t.options), exit_status::kUsage) << t.message;
+    EXPECT_NE(c.err.str().find(t.message), std::string::npos) << c.err.str();
+    EXPECT_FALSE(has("/out/VALLE_7.dat")) << t.message;
+  }
 }
 
 }  // namespace

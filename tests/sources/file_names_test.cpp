@@ -17,6 +17,9 @@ TEST(ScenarioFileKind, EveryFileOfAScenarioIsToldByItsName) {
   } cases[] = {
       {n.line_source(), ScenarioFileKind::kLineSource},
       {"dir/" + n.train_source(), ScenarioFileKind::kTrainSource},
+      {"dir/" + n.notes_source(), ScenarioFileKind::kNotesSource},
+      {"X_2207-NOTE.txt", ScenarioFileKind::kNotesSource},
+      {"x-note.txt", std::nullopt},
       {"C:\\sim\\" + n.track_plan_file(), ScenarioFileKind::kTrackPlan},
       {n.item_file(), ScenarioFileKind::kItems},
       {n.route_file(), ScenarioFileKind::kRoute},
