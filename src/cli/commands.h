@@ -53,11 +53,16 @@ struct CheckOptions : SourceOptions {};
 void add_check_options(CLI::App& command, CheckOptions& o);
 int check_command(const CheckOptions& o, Environment& env);
 
-// `compile`: two sources into the three compiled files.
+// `compile`: two sources into the three compiled files, and the crew
+// documents when asked (--documents, or any option of theirs).
 struct CompileOptions : SourceOptions {
   std::string directory = ".";
   bool no_track_plan = false;
   bool write_on_error = false;  // write the files the rules produce even with errors
+  bool documents = false;
+  // The document options as given; compile_command checks them.
+  std::optional<std::string> classification, blocked_mass, category, notes;
+  std::vector<std::string> running_speeds, stops, station_km, card_breaks, tunnels;
 };
 void add_compile_options(CLI::App& command, CompileOptions& o);
 int compile_command(const CompileOptions& o, Environment& env);

@@ -4,7 +4,10 @@
 // three compiled files are written as one set, only when there is no error
 // (or when asked to): a failed compile never replaces a good one.
 #include <CLI/CLI.hpp>
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <variant>
 
 #include "cli/command_io.h"
 #include "cli/commands.h"
@@ -13,8 +16,13 @@
 #include "cli/source_options.h"
 #include "compiler/error_codes.h"
 #include "diagnostics/analysis.h"
+#include "documents/document_options.h"
+#include "documents/route_notes_text.h"
+#include "documents/scenario_card.h"
+#include "documents/scenario_form.h"
 #include "platform/file_system.h"
 #include "sources/file_names.h"
+#include "support/text_encoding.h"
 
 namespace sb {
 
@@ -22,17 +30,208 @@ namespace {
 
 constexpr const char* kPrefix = "scenario-builder compile: ";
 
-// True after a message when one of the compiled files would replace one of
-// the sources. The compiled files of the set are replaced, as compiling is
-// for; a source never is, not even with --force, which compile does not take.
-bool output_replaces_a_source(const CompileOptions& o, const FileNames& names, Environment& env) {
-  for (const std::string& name : {names.track_plan_file(), names.item_file(), names.route_file()}) {
-    if (replaces_an_input(
-            path_in(o.directory, name),
-            {{o.line_source, "the line source"}, {o.train_source, "the train source"}}, false, env,
-            kPrefix))
-      return true;
+// ---- The document options ----
+
+bool documents_asked(const CompileOptions& o) {
+  return o.documents || o.classification || o.blocked_mass || o.category || o.notes ||
+         !o.running_speeds.empty() || !o.stops.empty() || !o.station_km.empty() ||
+         !o.card_breaks.empty() || !o.tunnels.empty();
+}
+
+// A document option's value that is not what the option takes: the whole
+// message.
+struct OptionError {
+  std::string message;
+};
+
+[[noreturn]] void refuse(std::string_view option, std::string_view value, std::string_view what) {
+  throw OptionError{std::string(option) + ": \"" + std::string(value) + "\" " + std::string(what)};
+}
+
+// A whole number of 1 to `digits` digits.
+std::optional<int> whole_number(std::string_view s, std::size_t digits) {
+  if (s.empty() || s.size() > digits) return std::nullopt;
+  int n = 0;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
   }
+  return n;
+}
+
+// "7.58": minutes from midnight.
+std::optional<int> minutes_of(std::string_view s) {
+  const std::size_t dot = s.find('.');
+  if (dot == std::string_view::npos || s.size() - dot != 3) return std::nullopt;
+  const std::optional<int> hours = whole_number(s.substr(0, dot), 2);
+  const std::optional<int> minutes = whole_number(s.substr(dot + 1), 2);
+  if (!hours || !minutes || *minutes > 59) return std::nullopt;
+  return *hours * 60 + *minutes;
+}
+
+// A name of the sources as an option gives it: without the blanks around
+// it, in Windows-1252 as the sources hold it.
+std::string name_of(std::string_view option, std::string_view value) {
+  std::string name = trimmed_name(value);
+  if (name.empty()) refuse(option, value, "names nothing: give a name as the sources spell it");
+  if (!is_utf8(name)) return name;
+  std::vector<std::size_t> unmapped;
+  std::string stored = cp1252_from_utf8(name, &unmapped);
+  if (!unmapped.empty())
+    refuse(option, value, "holds a character that Windows-1252 lacks, which no source can hold");
+  return stored;
+}
+
+// NAME=VALUE, split at its last "=".
+std::pair<std::string_view, std::string_view> split_pair(std::string_view option,
+                                                         std::string_view value,
+                                                         std::string_view form) {
+  const std::size_t eq = value.rfind('=');
+  if (eq == std::string_view::npos)
+    refuse(option, value, std::string("is not ") + std::string(form));
+  return {value.substr(0, eq), value.substr(eq + 1)};
+}
+
+StopTime stop_of(std::string_view value) {
+  constexpr std::string_view kOption = "--stop";
+  const auto [station, times] =
+      split_pair(kOption, value, "STATION=ARRIVAL[/DEPARTURE], such as PIANVERDE=7.58/8.06");
+  StopTime stop{name_of(kOption, station), 0, std::nullopt};
+  const std::size_t slash = times.find('/');
+  std::optional<int> arrival = minutes_of(times.substr(0, slash));
+  std::optional<int> departure;
+  if (slash != std::string_view::npos) {
+    departure = minutes_of(times.substr(slash + 1));
+    if (!departure) arrival.reset();
+  }
+  if (!arrival)
+    refuse(kOption, value,
+           "does not give its times as H.MM (hours, a full stop and two digits of minutes): "
+           "STATION=ARRIVAL[/DEPARTURE], such as PIANVERDE=7.58/8.06");
+  stop.arrival = *arrival;
+  stop.departure = departure;
+  return stop;
+}
+
+StationChainage chainage_of(std::string_view value) {
+  constexpr std::string_view kOption = "--station-km";
+  constexpr std::string_view kForm = "STATION=KM+MMM, such as PIANVERDE=26+700";
+  const auto [station, km] = split_pair(kOption, value, kForm);
+  const std::size_t plus = km.find('+');
+  const std::optional<int> kilometres = whole_number(km.substr(0, plus), 4);
+  const std::optional<int> metres = plus == std::string_view::npos || km.size() - plus != 4
+                                        ? std::nullopt
+                                        : whole_number(km.substr(plus + 1), 3);
+  if (!kilometres || !metres)
+    refuse(kOption, value, "does not give a chainage as KM+MMM: " + std::string(kForm));
+  return {name_of(kOption, station), *kilometres * 1000 + *metres};
+}
+
+void add_running_speed(std::map<int, int>& table, std::string_view value) {
+  constexpr std::string_view kOption = "--running-speed";
+  constexpr std::string_view kForm = "LIMIT=SPEED in km/h, such as 120=115";
+  const auto [limit, speed] = split_pair(kOption, value, kForm);
+  const std::optional<int> l = whole_number(limit, 4), v = whole_number(speed, 4);
+  if (!l || !v) refuse(kOption, value, "is not " + std::string(kForm));
+  table[*l] = *v;
+}
+
+void set_card_values(const CompileOptions& o, DocumentOptions& d) {
+  if (o.classification) {
+    d.classification = name_of("--classification", *o.classification);
+    if (d.classification.size() > kClassificationWidth)
+      refuse("--classification", *o.classification,
+             "is longer than the card's box, which holds " + std::to_string(kClassificationWidth) +
+                 " characters");
+  }
+  if (o.blocked_mass) {
+    const std::optional<int> tonnes = whole_number(*o.blocked_mass, 5);
+    if (!tonnes)
+      refuse("--blocked-mass", *o.blocked_mass, "is not a whole number of tonnes, such as 330");
+    d.blocked_mass = *tonnes;
+  }
+  if (o.category) {
+    const std::string& c = *o.category;
+    if (c.size() != 1 || !((c[0] >= 'A' && c[0] <= 'Z') || (c[0] >= 'a' && c[0] <= 'z')))
+      refuse("--category", c, "is not one letter, such as B");
+    d.category = c[0];
+  }
+}
+
+// The document options checked and converted; throws OptionError.
+DocumentOptions document_options(const CompileOptions& o) {
+  DocumentOptions d;
+  set_card_values(o, d);
+  for (const std::string& v : o.running_speeds) add_running_speed(d.running_speeds, v);
+  for (const std::string& v : o.stops) d.stops.push_back(stop_of(v));
+  for (const std::string& v : o.station_km) d.chainages.push_back(chainage_of(v));
+  for (const std::string& v : o.card_breaks) d.card_breaks.push_back(name_of("--card-break", v));
+  for (const std::string& v : o.tunnels) d.tunnels.push_back(name_of("--tunnel", v));
+  return d;
+}
+
+// What the crew documents are made from: the options, and the notes file
+// read with the notes document's bytes, when there are notes.
+struct DocumentRequest {
+  DocumentOptions options;
+  std::optional<std::string> notes_file;
+  std::string notes;
+};
+
+// The names of the files that compile writes, in the order of the set: the
+// compiled files, then the documents asked for.
+std::vector<std::string> output_names(const FileNames& names,
+                                      const std::optional<DocumentRequest>& documents) {
+  std::vector<std::string> out{names.track_plan_file(), names.item_file(), names.route_file()};
+  if (documents) {
+    out.push_back(names.train_card());
+    out.push_back(names.slowdown_form());
+    if (documents->notes_file) out.push_back(names.notes());
+  }
+  return out;
+}
+
+// True after a message when one of the files to write would replace one of
+// the files read. The compiled files and the documents are replaced, as
+// compiling is for; a source never is, not even with --force, which compile
+// does not take.
+bool output_replaces_a_source(const CompileOptions& o, const FileNames& names,
+                              const std::optional<DocumentRequest>& documents, Environment& env) {
+  std::vector<ReadFile> inputs{{o.line_source, "the line source"},
+                               {o.train_source, "the train source"}};
+  if (documents && documents->notes_file) inputs.push_back({*documents->notes_file, "the notes"});
+  for (const std::string& name : output_names(names, documents)) {
+    if (replaces_an_input(path_in(o.directory, name), inputs, false, env, kPrefix)) return true;
+  }
+  return false;
+}
+
+// The notes file: --notes, or else the notes source beside the train source
+// when it is there.
+std::optional<std::string> notes_file(const CompileOptions& o, const FileNames& names,
+                                      Environment& env) {
+  if (o.notes) return o.notes;
+  const std::string beside =
+      path_in(std::filesystem::path(o.train_source).parent_path().string(), names.notes_source());
+  if (env.files.exists(beside)) return beside;
+  return std::nullopt;
+}
+
+// Reads the notes into the request; false after a message when they cannot
+// be read or hold what the documents cannot.
+bool read_notes(DocumentRequest& d, Environment& env) {
+  if (!d.notes_file) return true;
+  const std::optional<std::string> text = read_or_report(*d.notes_file, env, kPrefix);
+  if (!text) return false;
+  auto notes = route_notes_text(*text);
+  if (auto* bytes = std::get_if<std::string>(&notes)) {
+    d.notes = std::move(*bytes);
+    return true;
+  }
+  const NotesProblem& p = std::get<NotesProblem>(notes);
+  env.err << kPrefix << *d.notes_file;
+  if (p.line > 0) env.err << ":" << p.line << ":" << p.column;
+  env.err << ": " << p.what << "; no file was written\n";
   return false;
 }
 
@@ -44,9 +243,47 @@ struct Output {
   int status = exit_status::kOk;
 };
 
+// The documents' files, or the problem of a name an option gives that the
+// scenario does not have.
+std::vector<ExtraFile> document_files(const Analysis& a, const FileNames& names,
+                                      const DocumentRequest& d, std::string* problem) {
+  const ReaderReport& reading = a.report.reading;
+  *problem = option_name_problem(*a.model, reading, d.options);
+  if (!problem->empty()) return {};
+  std::vector<ExtraFile> files{{names.train_card(), train_card_text(*a.model, reading, d.options)},
+                               {names.slowdown_form(), slowdown_form_text(*a.model, reading)}};
+  if (d.notes_file) files.push_back({names.notes(), d.notes});
+  return files;
+}
+
+// Writes the compiled set, and the documents with it, when the compile
+// allows it.
+void write_complete(const CompileOptions& o, const Analysis& a, const FileNames& names,
+                    const std::optional<DocumentRequest>& documents, Environment& env, Output& r) {
+  std::vector<ExtraFile> extra;
+  if (documents) {
+    std::string problem;
+    extra = document_files(a, names, *documents, &problem);
+    if (!problem.empty()) {
+      r.problem = utf8_from_cp1252(problem) + "; no file was written";
+      r.status = exit_status::kUsage;
+      return;
+    }
+  }
+  try {
+    env.files.create_directories(o.directory);
+    const auto path_of = [&](const std::string& name) { return path_in(o.directory, name); };
+    for (const std::string& name : write_compiled_set(*a.model, names, path_of, env.files, extra))
+      r.written.push_back(path_of(name));
+  } catch (const FileError& e) {
+    r.problem = e.what();
+    r.status = exit_status::kFileFailure;
+  }
+}
+
 // Writes the compiled set when the compile allows it.
 Output write_output_files(const CompileOptions& o, const Analysis& a, const FileNames& names,
-                          Environment& env) {
+                          const std::optional<DocumentRequest>& documents, Environment& env) {
   Output r;
   const bool errors = has_errors(a.diagnostics);
   r.status = errors ? exit_status::kScenarioErrors : exit_status::kOk;
@@ -58,15 +295,7 @@ Output write_output_files(const CompileOptions& o, const Analysis& a, const File
             "errors, or give --write-on-error for the files the rules make of these sources";
         break;
       }
-      try {
-        env.files.create_directories(o.directory);
-        const auto path_of = [&](const std::string& name) { return path_in(o.directory, name); };
-        for (const std::string& name : write_compiled_set(*a.model, names, path_of, env.files))
-          r.written.push_back(path_of(name));
-      } catch (const FileError& e) {
-        r.problem = e.what();
-        r.status = exit_status::kFileFailure;
-      }
+      write_complete(o, a, names, documents, env, r);
       break;
     case CompileOutcome::Kind::kNoCells:
       r.problem =
@@ -106,19 +335,85 @@ void add_compile_options(CLI::App& command, CompileOptions& o) {
   command.add_flag("--write-on-error", o.write_on_error,
                    "Write the compiled files even when the sources have errors, as the rules "
                    "make them");
+  command.add_flag("--documents", o.documents,
+                   "Also write the crew documents: the train card, the slowdown form and, with "
+                   "notes, the route notes (each option below implies it)");
+  command.add_option("--classification", o.classification,
+                     "The card's CLASSIFICAZIONE (default DIR)");
+  command
+      .add_option("--blocked-mass", o.blocked_mass,
+                  "The card's MASSA BLOCCATA in tonnes (default 330)")
+      ->type_name("TONNES");
+  command.add_option("--category", o.category, "The letter after V<max> on the card (default B)")
+      ->type_name("LETTER");
+  command
+      .add_option("--running-speed", o.running_speeds,
+                  "The running speed printed beside a speed limit (repeatable)")
+      ->type_name("LIMIT=SPEED")
+      ->allow_extra_args(false);
+  command
+      .add_option("--stop", o.stops,
+                  "A station where the train stops, with its times H.MM (repeatable)")
+      ->type_name("STATION=ARRIVAL[/DEPARTURE]")
+      ->allow_extra_args(false);
+  command
+      .add_option("--station-km", o.station_km,
+                  "The chainage the card prints for a station (repeatable)")
+      ->type_name("STATION=KM+MMM")
+      ->allow_extra_args(false);
+  command
+      .add_option("--card-break", o.card_breaks,
+                  "A card ends at this station and the next begins with it (repeatable)")
+      ->type_name("STATION")
+      ->allow_extra_args(false);
+  command
+      .add_option("--tunnel", o.tunnels,
+                  "Only the portals of the tunnels named go on the card (repeatable)")
+      ->type_name("NAME")
+      ->allow_extra_args(false);
+  command
+      .add_option("--notes", o.notes,
+                  "The route notes' text (default: ID_NUM-note.txt beside the train source)")
+      ->type_name("FILE");
 }
+
+namespace {
+
+// The documents asked for, their options checked and their notes read; the
+// exit status after a message when they cannot be.
+std::optional<DocumentRequest> document_request(const CompileOptions& o, const FileNames& names,
+                                                Environment& env, int* status) {
+  DocumentRequest d;
+  try {
+    d.options = document_options(o);
+  } catch (const OptionError& e) {
+    env.err << kPrefix << e.message << "\n";
+    *status = exit_status::kUsage;
+    return std::nullopt;
+  }
+  d.notes_file = notes_file(o, names, env);
+  return d;
+}
+
+}  // namespace
 
 int compile_command(const CompileOptions& o, Environment& env) {
   int status = exit_status::kOk;
   const std::optional<LoadedSources> loaded = load_sources(o, "compile", env, &status);
   if (!loaded) return status;
   const FileNames names{loaded->scenario, loaded->treno};
-  if (output_replaces_a_source(o, names, env)) return exit_status::kUsage;
+  std::optional<DocumentRequest> documents;
+  if (documents_asked(o)) {
+    documents = document_request(o, names, env, &status);
+    if (!documents) return status;
+  }
+  if (output_replaces_a_source(o, names, documents, env)) return exit_status::kUsage;
+  if (documents && !read_notes(*documents, env)) return exit_status::kFileFailure;
 
   const Analysis a =
       analyse(loaded->sources(), o.no_track_plan ? TrackPlanOutput::kOmit : TrackPlanOutput::kWrite,
               loaded->warnings);
-  const Output output = write_output_files(o, a, names, env);
+  const Output output = write_output_files(o, a, names, documents, env);
   // The JSON report carries the problem; the others say it after the
   // diagnostics.
   report_diagnostics(a.diagnostics, *loaded, o.format, env, outcome_json(a, output));

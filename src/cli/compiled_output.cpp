@@ -50,8 +50,15 @@ std::vector<std::string> write_compiled_files(
 
 std::vector<std::string> write_compiled_set(
     const RouteModel& m, const FileNames& names,
-    const std::function<std::string(const std::string&)>& path_of, FileSystem& files) {
+    const std::function<std::string(const std::string&)>& path_of, FileSystem& files,
+    const std::vector<ExtraFile>& extra) {
   CompiledSet set = compiled_set(m, names, path_of);
+  for (const ExtraFile& file : extra) {
+    set.files.push_back(
+        FileSystem::PendingFile{path_of(file.name), file.bytes.size(),
+                                [&file](const PieceSink& piece) { piece(0, file.bytes); }});
+    set.names.push_back(file.name);
+  }
   files.write_set(set.files);
   return std::move(set.names);
 }

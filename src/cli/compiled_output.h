@@ -20,12 +20,21 @@ std::vector<std::string> write_compiled_files(
     const RouteModel& m, const FileNames& names,
     const std::function<std::string(const std::string&)>& path_of, FileSystem& files);
 
-// The same files, written as one set (FileSystem::write_set): none of them
-// is replaced before all of them are complete, so that a failure or a stop
-// never leaves a new track plan beside an older item file. Returns the names
-// written, in order. Throws FileError.
+// A file written in the set after the compiled files (a crew document): its
+// name and its bytes.
+struct ExtraFile {
+  std::string name;
+  std::string bytes;
+};
+
+// The same files, then `extra`, written as one set (FileSystem::write_set):
+// none of them is replaced before all of them are complete, so that a
+// failure or a stop never leaves a new track plan beside an older item file,
+// nor a new card beside older compiled files. Returns the names written, in
+// order. Throws FileError.
 std::vector<std::string> write_compiled_set(
     const RouteModel& m, const FileNames& names,
-    const std::function<std::string(const std::string&)>& path_of, FileSystem& files);
+    const std::function<std::string(const std::string&)>& path_of, FileSystem& files,
+    const std::vector<ExtraFile>& extra = {});
 
 }  // namespace sb

@@ -17,6 +17,8 @@ const char* described(ScenarioFileKind kind) {
       return "the line source";
     case ScenarioFileKind::kTrainSource:
       return "the train source";
+    case ScenarioFileKind::kNotesSource:
+      return "the notes source";
     case ScenarioFileKind::kTrackPlan:
       return "the track plan";
     case ScenarioFileKind::kItems:

@@ -1,10 +1,12 @@
-// `scenario-builder sources`: the built-in line and train sources, written
-// for authors to start from.
+// `scenario-builder sources`: the built-in line and train sources, and the
+// text of its route notes (the notes source), written for authors to start
+// from.
 #include <CLI/CLI.hpp>
 
 #include "cli/command_io.h"
 #include "cli/commands.h"
 #include "cli/output_rule.h"
+#include "documents/route_notes.h"
 #include "platform/file_system.h"
 #include "sources/file_names.h"
 #include "sources/line_source.h"
@@ -27,13 +29,17 @@ int sources_command(const SourcesOptions& o, Environment& env) {
   const FileNames names{kBuiltinScenario, kBuiltinTrain};
   // An author may have edited sources of these names.
   if (refuse_replacing(
-          {path_in(o.directory, names.line_source()), path_in(o.directory, names.train_source())},
+          {path_in(o.directory, names.line_source()), path_in(o.directory, names.train_source()),
+           path_in(o.directory, names.notes_source())},
           {}, o.force, env, kPrefix))
     return exit_status::kUsage;
   try {
     env.files.create_directories(o.directory);
+    // The notes source holds the bytes of the one-shot run's notes, from
+    // which `compile --documents` makes them again.
     for (const auto& [name, righe] : {std::pair{names.line_source(), dati_linea()},
-                                      std::pair{names.train_source(), dati_treno()}}) {
+                                      std::pair{names.train_source(), dati_treno()},
+                                      std::pair{names.notes_source(), dati_note()}}) {
       const std::string path = path_in(o.directory, name);
       scrivi_righe(righe, path, env.files);
       env.out << "wrote " << path << "\n";

@@ -174,8 +174,10 @@ RowOutcome read_boards(ReaderState& st) {
   st.placed(kSpeedBoards, c, v[0], at);
   // Boards with stripes announce a lower speed ahead; the speed holds from
   // the board without stripes on.
-  if (v[4] == 0 && v[8] == 0)
+  if (v[4] == 0 && v[8] == 0) {
     st.boards.push_back({c, {v[1], v[2], v[3], v[5], v[6], v[7]}, st.place_of(at)});
+    st.report.speed_boards.push_back(v[0]);
+  }
   st.warn_beyond_line_end(v[0], at, "the speed boards", true);
   return e;
 }
@@ -201,6 +203,8 @@ RowOutcome read_sign(ReaderState& st) {
   cell.genere = kSign;
   cell.dato1 = low16(st.next_sign_slot);
   m.oggetti[static_cast<std::size_t>(st.next_sign_slot)].testo = text;
+  st.report.signs.push_back(
+      {static_cast<std::size_t>(st.next_sign_slot), p, st.place_of(text_field), SourcePlace{}});
   --st.next_sign_slot;
   st.placed(kSign, c, p, at);
   st.warn_beyond_line_end(p, at, "the sign");

@@ -112,6 +112,10 @@ std::string duration_text(double seconds);
 
 // ---- Stations ----
 
+// Stations of this kind and above (a junction, a passing point) put no
+// approach or end marks into the cells, and may go without a time.
+inline constexpr Byte kFirstPassingStationKind = 25;
+
 // A station of the item table: an item from 1 to 80 with a kind and a name.
 struct Station {
   std::size_t item = 0;

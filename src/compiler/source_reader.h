@@ -83,6 +83,22 @@ struct RecordedCode {
   std::string message;
 };
 
+// A row stored with a text that the crew documents print: a station with
+// its name, or a sign with its text, and the item that keeps the text.
+struct TextRow {
+  std::size_t item = 0;
+  Long position = 0;  // metres
+  SourcePlace text;   // the name's or the text's field
+  SourcePlace time;   // a station's time fields; empty for a sign
+};
+
+// A slowdown row as written, once stored.
+struct SlowdownRow {
+  Long position = 0;  // its start, metres
+  Long speed = 0;     // km/h
+  Long length = 0;    // metres
+};
+
 // What the reader tells beyond the model: every code it recorded, with its
 // place, and the warnings.
 struct ReaderReport {
@@ -90,6 +106,12 @@ struct ReaderReport {
   std::vector<ReaderWarning> warnings;
   std::vector<PlacedElement> elements;  // every point element stored, in the order read
   std::vector<StoredRun> runs;          // every run of a running value, in the order filled
+  std::vector<TextRow> stations;        // every station stored, in the order read
+  std::vector<TextRow> signs;           // every sign stored, in the order read
+  std::vector<SlowdownRow> slowdowns;   // every slowdown stored, in the order read
+  // The positions of the speed boards without stripes, from which the speed
+  // they show holds (those with stripes announce them), in the order read.
+  std::vector<Long> speed_boards;
 };
 
 // How the reader meets a code.

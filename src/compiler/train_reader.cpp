@@ -123,6 +123,7 @@ RowOutcome read_slowdown(ReaderState& st) {
   st.placed(kSlowdownStart, start, v[0], at);
   st.placed(kSlowdownEnd, end, v[0], at);
   st.slowdowns.push_back({start, end, v[0], v[1], st.place_of(at), st.place_of(f[1])});
+  st.report.slowdowns.push_back({v[0], v[1], v[2]});
   st.check_fits(f[1], f[1].text, v[1], 16);
   st.check_fits(f[3], f[3].text, v[3], 16);
   if (v[5] != 0) st.check_fits(f[5], f[5].text, v[5], 16);
@@ -206,7 +207,7 @@ RowOutcome mark_station(ReaderState& st, const oggetto& o, Long k, Long P, const
   RouteModel& m = st.m;
   const Byte genere = o.genere;
   const double E = o.valore_b;
-  if (genere >= 25) return RowOutcome::kContinue;
+  if (genere >= kFirstPassingStationKind) return RowOutcome::kContinue;
   if (genere != 5 && genere != 6) {
     for (int n = 1; n <= 4; ++n) {
       if (E / 50.0 - n - 1 <= 1) continue;
@@ -283,6 +284,8 @@ RowOutcome read_station(ReaderState& st, TrainState& t) {
   if (k > 1 &&
       std::int64_t{o.valore_a} - kStationGap < m.oggetti[static_cast<std::size_t>(k - 1)].valore_b)
     return st.fail(kStationsTooClose, at, P);
+  st.report.stations.push_back(
+      {static_cast<std::size_t>(k), P, st.place_of(name), st.place_of(time)});
   t.station = k + 1;
   if (t.station >= st.next_sign_slot) return st.fail(kTooManyStations, word);
   return RowOutcome::kContinue;

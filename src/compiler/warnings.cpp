@@ -9,7 +9,7 @@ namespace {
 
 using W = Warning;
 
-constexpr std::array<WarningInfo, 22> kWarnings = {{
+constexpr std::array<WarningInfo, 25> kWarnings = {{
     {W::kUnknownKeyword, "unknown-keyword",
      "a row whose keyword the reader does not know is passed over", "pendnza,  1100,   7"},
     {W::kKeywordCase, "keyword-case",
@@ -74,6 +74,18 @@ constexpr std::array<WarningInfo, 22> kWarnings = {{
      "a slowdown shorter than a cell (50 m), which ends in the cell where it starts or the "
      "next",
      "rallentamento,  20000,  60,  4, ..."},
+    {W::kLongStationName, "long-station-name",
+     "a station name longer than the train card's cells: over 22 characters it is cut in a "
+     "card's header, over 27 in its table",
+     "stazione, ..., STAZIONE DI SANTA MARIA DEL MONTE"},
+    {W::kLongTunnelName, "long-tunnel-name",
+     "a tunnel name that makes the train card's row \"Imbocco galleria NAME\" longer than its 27 "
+     "characters",
+     "cartello_indicatore,  61000,  (Galleria DEI QUATTRO VENTI)"},
+    {W::kStationWithoutTime, "station-without-time",
+     "a station that is no junction or passing point (kind below 25) timed 0:00:00: the train "
+     "card needs its time",
+     "stazione,  6700, 12, ...,  0, 0, 0, CAMPOSERENO"},
 }};
 
 static_assert(

@@ -34,6 +34,9 @@ enum class Warning : std::uint8_t {
   kTextWithComma,
   kSlowdownSpeed,
   kShortSlowdown,
+  kLongStationName,
+  kLongTunnelName,
+  kStationWithoutTime,
 };
 
 struct WarningInfo {

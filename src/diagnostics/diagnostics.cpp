@@ -7,6 +7,7 @@
 #include "compiler/cell_kinds.h"
 #include "compiler/error_codes.h"
 #include "compiler/input_limits.h"
+#include "documents/document_warnings.h"
 #include "support/text_encoding.h"
 
 namespace sb {
@@ -161,7 +162,9 @@ std::vector<Diagnostic> collect_diagnostics(const RouteModel& m, const CompileRe
   if (outcome.kind == CompileOutcome::Kind::kFatal)
     out.push_back(fatal_diagnostic(report, outcome.fatal_code, line_file, train_file));
 
-  for (const ReaderWarning& w : r.warnings) {
+  std::vector<ReaderWarning> warnings = r.warnings;
+  for (ReaderWarning& w : document_warnings(m, r)) warnings.push_back(std::move(w));
+  for (const ReaderWarning& w : warnings) {
     Diagnostic d;
     d.is_error = false;
     d.warning = w.warning;

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kLineSourceSuffix = "_linea.txt";
 constexpr std::string_view kTrainSourceSuffix = "-.txt";
+constexpr std::string_view kNotesSourceSuffix = "-note.txt";
 
 bool ends_with(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
@@ -63,9 +64,13 @@ std::optional<ScenarioFileKind> scenario_file_kind(std::string_view path) {
   if (named(kLineSourceSuffix)) return ScenarioFileKind::kLineSource;
   for (const std::string_view document : kCrewDocumentSuffixes)
     if (named(document)) return ScenarioFileKind::kCrewDocument;
-  if (named(kTrainSourceSuffix) &&
-      name.substr(0, name.size() - kTrainSourceSuffix.size()).find('_') != std::string_view::npos)
-    return ScenarioFileKind::kTrainSource;
+  // ID_NUM before the suffix of a train or notes source.
+  const auto of_a_train = [&](std::string_view suffix) {
+    return named(suffix) &&
+           name.substr(0, name.size() - suffix.size()).find('_') != std::string_view::npos;
+  };
+  if (of_a_train(kTrainSourceSuffix)) return ScenarioFileKind::kTrainSource;
+  if (of_a_train(kNotesSourceSuffix)) return ScenarioFileKind::kNotesSource;
   if (const std::optional<CompiledFileKind> compiled = compiled_file_kind(name)) {
     switch (*compiled) {
       case CompiledFileKind::kTrackPlan:

@@ -4,7 +4,8 @@
 //
 //   ID_linea.txt   line source        ID_NUM-.txt              train source
 //   ID_linea.dat   track plan         ID_NUM.sim               item file
-//   ID_NUM.dat     route file         ID_NUM_note.txt, ID_NUM_rallentamenti.txt,
+//   ID_NUM.dat     route file         ID_NUM-note.txt          notes source
+//                                     ID_NUM_note.txt, ID_NUM_rallentamenti.txt,
 //                                     ID_NUM_scheda_treno.txt  crew documents
 #pragma once
 
@@ -29,6 +30,8 @@ struct FileNames {
 
   std::string line_source() const { return scenario + "_linea.txt"; }
   std::string train_source() const { return scenario + "_" + treno + "-.txt"; }
+  // The author's text of the route notes, from which the notes document is made.
+  std::string notes_source() const { return scenario + "_" + treno + "-note.txt"; }
   std::string notes() const { return document(0); }
   std::string slowdown_form() const { return document(1); }
   std::string train_card() const { return document(2); }
@@ -55,11 +58,12 @@ enum class CompiledFileKind { kRoute, kItems, kTrackPlan };
 // come from Windows too). Empty for any other name.
 std::optional<CompiledFileKind> compiled_file_kind(std::string_view path);
 
-// Every file of a scenario: its two sources, its three compiled files and
-// the crew documents of the one-shot run.
+// Every file of a scenario: its two sources and its notes source, its three
+// compiled files and its crew documents.
 enum class ScenarioFileKind {
   kLineSource,
   kTrainSource,
+  kNotesSource,
   kTrackPlan,
   kItems,
   kRoute,

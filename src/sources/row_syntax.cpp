@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "sources/ascii.h"
 
@@ -115,19 +116,25 @@ std::span<const std::string_view> section_headers(Source s) {
   return kTrainHeaders;
 }
 
-std::optional<std::string_view> nearest_keyword(std::string_view word, RowPlace place) {
+std::optional<std::string_view> nearest_name(std::string_view word,
+                                             std::span<const std::string_view> names) {
   std::optional<std::string_view> best;
   std::size_t best_distance = 3;
-  for (const RowSyntax& r : kRows) {
-    if (r.place != place) continue;
-    const std::string_view keyword = r.keyword;
-    const std::size_t d = distance(word, keyword);
+  for (const std::string_view name : names) {
+    const std::size_t d = distance(word, name);
     if (d < best_distance && 2 * d < word.size()) {
-      best = keyword;
+      best = name;
       best_distance = d;
     }
   }
   return best;
+}
+
+std::optional<std::string_view> nearest_keyword(std::string_view word, RowPlace place) {
+  std::vector<std::string_view> keywords;
+  for (const RowSyntax& r : kRows)
+    if (r.place == place) keywords.push_back(r.keyword);
+  return nearest_name(word, keywords);
 }
 
 }  // namespace sb

@@ -71,4 +71,10 @@ std::span<const std::string_view> section_headers(Source s);
 // read at `place`; empty when none is that near.
 std::optional<std::string_view> nearest_keyword(std::string_view word, RowPlace place);
 
+// The name among `names` that `word` most likely misspells, by the same rule
+// (an author's station or tunnel named in an option, say); empty when none
+// is that near.
+std::optional<std::string_view> nearest_name(std::string_view word,
+                                             std::span<const std::string_view> names);
+
 }  // namespace sb
