@@ -4,7 +4,8 @@
 // compiled files byte for byte, and every file it makes is pinned like the
 // one-shot run's, in golden/example/: the SHA-256 of each in sha256.txt, the
 // item table and the route cells that change as `dump` prints them, and each
-// text document as UTF-8. SCENARIO_BUILDER_UPDATE_GOLDEN=1 rewrites them.
+// text document as UTF-8 (NAME.utf8.txt). SCENARIO_BUILDER_UPDATE_GOLDEN=1
+// rewrites them.
 
 #include <gtest/gtest.h>
 
@@ -136,12 +137,17 @@ TEST(ExampleScenario, DecompilesToTheSameBytes) {
             "checked: the sources compile to the same three files byte for byte\n");
 }
 
+// The golden file that keeps a text document readable: NAME.utf8.txt.
+std::string readable_name(const std::string& name) {
+  return name.substr(0, name.size() - 4) + ".utf8.txt";
+}
+
 std::string where_to_look(const std::string& name) {
   const FileNames names = example_names();
   if (name == names.item_file()) return std::string("its table is pinned in ") + kItemDump;
   if (name == names.route_file()) return std::string("its cells are pinned in ") + kRouteDump;
   if (name == names.track_plan_file()) return "the track plan has no golden dump";
-  return "its text is pinned as UTF-8 in " + name;
+  return "its text is pinned as UTF-8 in " + readable_name(name);
 }
 
 TEST(ExampleScenario, EveryFileHasThePinnedSha256) {
@@ -173,7 +179,7 @@ TEST(ExampleScenario, CrewDocuments) {
     if (!name.ends_with(".txt")) continue;
     std::string text = utf8_from_cp1252(bytes);
     std::erase(text, '\r');
-    kGolden.check_text(name, "the example's " + name + " as UTF-8", text);
+    kGolden.check_text(readable_name(name), "the example's " + name + " as UTF-8", text);
   }
 }
 
