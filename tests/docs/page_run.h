@@ -84,6 +84,10 @@ class PageRun {
         run_console(b);
       } else if (const auto kind = source_kind(b.kind)) {
         take_source(b, *kind, i);
+      } else if (b.has("file")) {
+        // A shown-only block with `file=PATH` is a file of the session that
+        // no tool here compiles (a notes source, say): written as it stands.
+        write_file(folder_ / b.attribute("file"), joined_lines(b.body));
       }
     }
   }
