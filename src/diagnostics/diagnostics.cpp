@@ -111,6 +111,57 @@ Diagnostic fatal_diagnostic(const CompileReport& report, Long code, const std::s
   return d;
 }
 
+// A code the reader, a storer or the fatal check recorded, at its row.
+Diagnostic recorded_diagnostic(const RouteModel& m, const RecordedCode& c,
+                               const std::string& file) {
+  Diagnostic d;
+  d.code = c.code;
+  d.position = c.position;
+  if (!c.message.empty()) {
+    d.message = c.message;
+  } else {
+    d.message = c.position ? message_with_position(m, d.code, *c.position) : error_message(d.code);
+    if (!c.detail.empty()) d.message += ": " + c.detail;
+    with_hint(&d.message, d.code);
+  }
+  d.file = file;
+  if (c.place) place_at(&d, *c.place);
+  return d;
+}
+
+// A code of the post-processing, at the train source's row that put the
+// element there when one did.
+Diagnostic pass_diagnostic(const RouteModel& m, const ReaderReport& r, const PassCode& e,
+                           const std::string& train_file) {
+  Diagnostic d;
+  d.code = e.code;
+  d.position = e.position;
+  d.message = message_with_position(m, e.code, e.position);
+  with_hint(&d.message, e.code);
+  const auto c = static_cast<Long>(cell_of(Placement::kCellStart, e.position));
+  const PlacedElement* el =
+      element_for_cell(r.elements, e.code == kNoRoomBeforeSignal ? kSignal : kSlowdownStart, c);
+  d.file = train_file;
+  if (el != nullptr) {
+    // The row's own position, as it wrote it, and the cell the pass found.
+    place_at(&d, el->place);
+    d.position = el->position;
+    d.message = pass_message(e, *el);
+    with_hint(&d.message, e.code);
+  }
+  return d;
+}
+
+Diagnostic warning_diagnostic(const ReaderWarning& w, const std::string& file) {
+  Diagnostic d;
+  d.is_error = false;
+  d.warning = w.warning;
+  d.file = file;
+  place_at(&d, w.place);
+  d.message = w.text;
+  return d;
+}
+
 }  // namespace
 
 std::vector<Diagnostic> collect_diagnostics(const RouteModel& m, const CompileReport& report,
@@ -120,59 +171,17 @@ std::vector<Diagnostic> collect_diagnostics(const RouteModel& m, const CompileRe
   const ReaderReport& r = report.reading;
   auto name = [&](Source s) { return s == Source::kLine ? line_file : train_file; };
   std::vector<Diagnostic> out;
-
   for (const RecordedCode& c : r.codes) {
-    Diagnostic d;
-    d.code = c.code;
-    d.position = c.position;
-    if (!c.message.empty()) {
-      d.message = c.message;
-    } else {
-      d.message =
-          c.position ? message_with_position(m, d.code, *c.position) : error_message(d.code);
-      if (!c.detail.empty()) d.message += ": " + c.detail;
-      with_hint(&d.message, d.code);
-    }
     // Only the missing line source and the progressive check have no place.
-    d.file = c.place ? name(c.place->source) : line_file;
-    if (c.place) place_at(&d, *c.place);
-    out.push_back(d);
+    out.push_back(recorded_diagnostic(m, c, c.place ? name(c.place->source) : line_file));
   }
-
-  for (const PassCode& e : report.pass) {
-    Diagnostic d;
-    d.code = e.code;
-    d.position = e.position;
-    d.message = message_with_position(m, e.code, e.position);
-    with_hint(&d.message, e.code);
-    const auto c = static_cast<Long>(cell_of(Placement::kCellStart, e.position));
-    const PlacedElement* el =
-        element_for_cell(r.elements, e.code == kNoRoomBeforeSignal ? kSignal : kSlowdownStart, c);
-    d.file = train_file;
-    if (el != nullptr) {
-      // The row's own position, as it wrote it, and the cell the pass found.
-      place_at(&d, el->place);
-      d.position = el->position;
-      d.message = pass_message(e, *el);
-      with_hint(&d.message, e.code);
-    }
-    out.push_back(d);
-  }
-
+  for (const PassCode& e : report.pass) out.push_back(pass_diagnostic(m, r, e, train_file));
   if (outcome.kind == CompileOutcome::Kind::kFatal)
     out.push_back(fatal_diagnostic(report, outcome.fatal_code, line_file, train_file));
-
-  std::vector<ReaderWarning> warnings = r.warnings;
-  for (ReaderWarning& w : document_warnings(m, r)) warnings.push_back(std::move(w));
-  for (const ReaderWarning& w : warnings) {
-    Diagnostic d;
-    d.is_error = false;
-    d.warning = w.warning;
-    d.file = name(w.place.source);
-    place_at(&d, w.place);
-    d.message = w.text;
-    out.push_back(d);
-  }
+  for (const ReaderWarning& w : r.warnings)
+    out.push_back(warning_diagnostic(w, name(w.place.source)));
+  for (const ReaderWarning& w : document_warnings(m, r))
+    out.push_back(warning_diagnostic(w, name(w.place.source)));
 
   // In the order of the sources: the line source, then the train source; in
   // each, by line and column, a diagnostic without a line last.
