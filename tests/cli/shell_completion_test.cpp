@@ -98,8 +98,10 @@ TEST(BashCompletion, OffersTheKindNamesAfterDumpKind) {
 TEST(BashCompletion, LeavesOutWhatTheHelpHides) {
   CLI::App app{"", "program"};
   CLI::App* shown = app.add_subcommand("shown", "listed");
-  shown->add_flag("--kept", "listed");
-  shown->add_flag("--hidden", "not listed")->group("");
+  bool kept = false;
+  bool hidden = false;
+  shown->add_flag("--kept", kept, "listed");
+  shown->add_flag("--hidden", hidden, "not listed")->group("");
   app.add_subcommand("hidden", "not listed")->group("");
   const std::string script = bash_completion(app);
   EXPECT_EQ(offered(script, "*").count("shown"), 1U);
