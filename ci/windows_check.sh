@@ -318,11 +318,13 @@ say "scenario-builder.com lsp over pipes: $(wc -l <"$work/lsp-frames.txt") messa
 # rename, then written in place) and each change on the event stream, a
 # Host header that names another server refused, and Ctrl-C (SIGINT to
 # Wine) ending it with the port free at once.
-serve_dir=$(printf '%b' "$work/serve/Linea \xc3\xa8 citt\xc3\xa0")
+# The folder is named relative to the working folder, as typed at a prompt.
+serve_name=$(printf '%b' "Linea \xc3\xa8 citt\xc3\xa0")
+serve_dir="$work/serve/$serve_name"
 mkdir -p "$serve_dir"
 cp "$expected/src/"* "$serve_dir/"
 serve_started=$(date +%s%N)
-(cd "$work" && exec "$wine" "$com" serve "$serve_dir" >"$work/serve.out" 2>"$work/serve.err") &
+(cd "$work/serve" && exec "$wine" "$com" serve "$serve_name" >"$work/serve.out" 2>"$work/serve.err") &
 serve_pid=$!
 address=""
 for _ in $(seq 1 300); do
@@ -350,7 +352,7 @@ compiled_data() {  # ADDRESS FILE
 }
 compiled_data "$address" "$work/serve-windows.json" || fail "serve: no compiled scenario in the data"
 # The scenario in the data is the Linux program's, value for value.
-(cd "$work" && exec "$linux_exe" serve "$serve_dir" >"$work/serve-linux.out" 2>&1) &
+(cd "$work/serve" && exec "$linux_exe" serve "$serve_name" >"$work/serve-linux.out" 2>&1) &
 linux_serve_pid=$!
 linux_address=""
 for _ in $(seq 1 100); do
@@ -407,14 +409,14 @@ for _ in $(seq 1 100); do kill -0 "$serve_pid" 2>/dev/null || break; sleep 0.1; 
 wait "$serve_pid" 2>/dev/null || true
 wait "$events_pid" 2>/dev/null || true
 # The same port at once: the first server has let it go.
-(cd "$work" && exec "$wine" "$com" serve "$serve_dir" --port "$port" >"$work/serve2.out" 2>"$work/serve2.err") &
+(cd "$work/serve" && exec "$wine" "$com" serve "$serve_name" --port "$port" >"$work/serve2.out" 2>"$work/serve2.err") &
 serve_pid=$!
 for _ in $(seq 1 300); do grep -q 'http://' "$work/serve2.out" 2>/dev/null && break; sleep 0.1; done
 grep -q "http://127.0.0.1:$port/" "$work/serve2.out" ||
   fail "serve started again on port $port: $(cat "$work/serve2.out" "$work/serve2.err")"
 # And a second server on a port that one holds is refused.
 second_rc=0
-(cd "$work" && "$wine" "$com" serve "$serve_dir" --port "$port" >/dev/null 2>"$work/serve3.err") || second_rc=$?
+(cd "$work/serve" && "$wine" "$com" serve "$serve_name" --port "$port" >/dev/null 2>"$work/serve3.err") || second_rc=$?
 [ "$second_rc" -eq 2 ] && grep -q 'port is taken' "$work/serve3.err" ||
   fail "a second serve on port $port: status $second_rc, $(cat "$work/serve3.err")"
 kill -INT "$serve_pid"
