@@ -340,7 +340,7 @@ watching=$(sed -n 's/.*(watching by \(.*\))$/\1/p' "$work/serve.out" | tr -d '\r
 say "serve: $(tr -d '\r' <"$work/serve.out")"
 [ "$watching" = "ReadDirectoryChangesW" ] || fail "serve under Wine watches by '$watching', not ReadDirectoryChangesW"
 page_status=$(curl -s -o "$work/page.html" -w '%{http_code}' "$address")
-[ "$page_status" = 200 ] && grep -q '<html' "$work/page.html" ||
+{ [ "$page_status" = 200 ] && grep -q '<html' "$work/page.html"; } ||
   fail "serve: the page answered $page_status"
 # The data once the first compile is done.
 compiled_data() {  # ADDRESS FILE
@@ -361,7 +361,8 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 compiled_data "$linux_address" "$work/serve-linux.json" || fail "the Linux program's serve gave no data"
-kill "$linux_serve_pid" && wait "$linux_serve_pid" 2>/dev/null || true
+kill "$linux_serve_pid"
+wait "$linux_serve_pid" 2>/dev/null || true
 node -e '
   const fs = require("fs");
   const [w, l] = process.argv.slice(1).map((f) => JSON.parse(fs.readFileSync(f, "utf8")));
@@ -417,7 +418,7 @@ grep -q "http://127.0.0.1:$port/" "$work/serve2.out" ||
 # And a second server on a port that one holds is refused.
 second_rc=0
 (cd "$work/serve" && "$wine" "$com" serve "$serve_name" --port "$port" >/dev/null 2>"$work/serve3.err") || second_rc=$?
-[ "$second_rc" -eq 2 ] && grep -q 'port is taken' "$work/serve3.err" ||
+{ [ "$second_rc" -eq 2 ] && grep -q 'port is taken' "$work/serve3.err"; } ||
   fail "a second serve on port $port: status $second_rc, $(cat "$work/serve3.err")"
 kill -INT "$serve_pid"
 wait "$serve_pid" 2>/dev/null || true
