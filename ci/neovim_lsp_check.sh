@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # The language server from a real client: Neovim, headless, drives
-# `scenario-builder lsp` through tests/lsp/neovim_check.lua with the
-# configuration of docs/editors.md. Installs Debian's neovim when missing.
+# `scenario-builder lsp` through tests/lsp/neovim_check.lua, and
+# `scenario-builder lsp --preview` on the built-in sources through
+# tests/lsp/neovim_preview_check.lua (an unsaved edit and the cursor's row
+# in the preview's data, fetched with curl), each with the configuration of
+# docs/editors.md. Installs Debian's neovim and curl when missing.
 #
 #   ci/neovim_lsp_check.sh PROGRAM
 set -euo pipefail
 
 exe=$(realpath "${1:?usage: $0 PROGRAM}")
 cd "$(dirname "$0")/.."
-if ! command -v nvim >/dev/null; then
+missing=()
+command -v nvim >/dev/null || missing+=(neovim)
+command -v curl >/dev/null || missing+=(curl)
+if [ ${#missing[@]} -gt 0 ]; then
   apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends neovim
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 work=$(mktemp -d)
@@ -22,3 +28,9 @@ printf '%s\n' '[generale]' 'velocita,  0,  80' 'segnale,  3200,  2, 2, 3,  1, 1,
 
 SB_EXE="$exe" SB_DIR="$work" timeout 120 \
   nvim --headless --clean -n -c "luafile tests/lsp/neovim_check.lua"
+
+# The preview of the buffers, on the built-in sources. Neovim's LSP log,
+# where the server's announcement goes, is kept in the scratch folder.
+"$exe" sources -o "$work/preview" >/dev/null
+SB_EXE="$exe" SB_PREVIEW_DIR="$work/preview" XDG_CACHE_HOME="$work/cache" timeout 120 \
+  nvim --headless --clean -n -c "luafile tests/lsp/neovim_preview_check.lua"

@@ -8,11 +8,13 @@
 # cmd, with their output sent to files and a pipe, and requires the output,
 # byte for byte, and the exit statuses of the Linux program; runs the console
 # program's language server over pipes and requires the Linux program's
-# answers, byte for byte, framed as LSP requires; then takes pictures of the
-# waiting window and of the errore message box and checks what they show;
-# last, makes the installer and checks it under Wine (ci/installer_check.sh).
-# The zip and the installer ship the VS Code extension, which
-# ci/vscode_check.sh makes when build/vscode/ does not hold it yet.
+# answers, byte for byte, framed as LSP requires; runs the live preview,
+# `serve` and `lsp --preview`, and follows edits made from the Linux side
+# over loopback; then takes pictures of the waiting window and of the errore
+# message box and checks what they show; last, makes the installer and
+# checks it under Wine (ci/installer_check.sh). The zip and the installer
+# ship the VS Code extension, which ci/vscode_check.sh makes when
+# build/vscode/ does not hold it yet.
 #
 #   ci/windows_check.sh LINUX_EXECUTABLE     (e.g. build/test/bin/scenario-builder)
 #
@@ -48,6 +50,7 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x8
 # Wine's own fonts, among them the bitmap "MS Sans Serif" family.
 [ -e /usr/share/wine/fonts/sserife.fon ] || missing+=(fonts-wine)
 command -v Xvfb >/dev/null || missing+=(xvfb)
+command -v curl >/dev/null || missing+=(curl)
 command -v xdotool >/dev/null || missing+=(xdotool)
 command -v makensis >/dev/null || missing+=(nsis)
 { [ -x "$magick" ] && [ -x /usr/bin/import ]; } || missing+=(imagemagick)
@@ -66,9 +69,12 @@ vsix="$root/build/vscode/scenario-builder-$project_version.vsix"
 # Warnings are not errors here, whatever an earlier configure of the folder
 # left in its cache: MinGW's GCC 12 reports -Wrestrict inside its own
 # <string> (char_traits.h) where the native GCC does not.
+# `serve` needs cpp-httplib, which Debian has for Linux only: its Debian
+# source, of the version installed for Linux, is built with the program.
+httplib_source=$(bash "$root/ci/httplib_source.sh" "$root/build/httplib-source")
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DSCENARIO_BUILDER_TESTS=OFF -DSCENARIO_BUILDER_WERROR=OFF \
-  -DSCENARIO_BUILDER_VSIX="$vsix" >/dev/null
+  -DSCENARIO_BUILDER_VSIX="$vsix" -DSCENARIO_BUILDER_HTTPLIB_SOURCE="$httplib_source" >/dev/null
 cmake --build "$build" -j2
 exe="$build/bin/scenario-builder.exe"
 com="$build/bin/scenario-builder.com"
@@ -85,7 +91,7 @@ for f in "$exe" "$com" "$preview"; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
   for d in $dlls; do
     case "$d" in
-      kernel32.dll | user32.dll | gdi32.dll | shell32.dll | msvcrt.dll) ;;
+      kernel32.dll | user32.dll | gdi32.dll | shell32.dll | msvcrt.dll | ws2_32.dll) ;;
       *) fail "$(basename "$f") needs $d beside it: it is not linked statically" ;;
     esac
   done
@@ -303,6 +309,133 @@ node "$root/ci/lsp_frames.mjs" check "$work/lsp.out" 1,2,null,3 >"$work/lsp-fram
   fail "scenario-builder.com lsp's answers are not framed as LSP requires: $(head -c 300 "$work/lsp.out" | cat -A)"
 cmp "$work/lsp-linux.out" "$work/lsp.out" || fail "scenario-builder.com lsp's answers differ from the Linux program's"
 say "scenario-builder.com lsp over pipes: $(wc -l <"$work/lsp-frames.txt") messages in $(stat -c %s "$work/lsp.out") bytes, each header ended by CR LF, each Content-Length exact, byte for byte the Linux program's"
+
+# --- The live preview ---------------------------------------------------------------
+
+# `serve` as an author runs it on Windows: the console program on a folder
+# whose name has accented letters, its page and data fetched over loopback
+# from the Linux side, the sources changed from the Linux side (saved by
+# rename, then written in place) and each change on the event stream, a
+# Host header that names another server refused, and Ctrl-C (SIGINT to
+# Wine) ending it with the port free at once.
+# The folder is named relative to the working folder, as typed at a prompt.
+serve_name=$(printf '%b' "Linea \xc3\xa8 citt\xc3\xa0")
+serve_dir="$work/serve/$serve_name"
+mkdir -p "$serve_dir"
+cp "$expected/src/"* "$serve_dir/"
+serve_started=$(date +%s%N)
+(cd "$work/serve" && exec "$wine" "$com" serve "$serve_name" >"$work/serve.out" 2>"$work/serve.err") &
+serve_pid=$!
+address=""
+for _ in $(seq 1 300); do
+  address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$work/serve.out" 2>/dev/null || true)
+  [ -n "$address" ] && break
+  kill -0 "$serve_pid" 2>/dev/null || fail "scenario-builder.com serve ended: $(cat "$work/serve.err")"
+  sleep 0.1
+done
+[ -n "$address" ] || fail "scenario-builder.com serve announced no address: $(cat "$work/serve.out" "$work/serve.err")"
+port=${address##*:}
+port=${port%/}
+watching=$(sed -n 's/.*(watching by \(.*\))$/\1/p' "$work/serve.out" | tr -d '\r')
+say "serve: $(tr -d '\r' <"$work/serve.out")"
+[ "$watching" = "ReadDirectoryChangesW" ] || fail "serve under Wine watches by '$watching', not ReadDirectoryChangesW"
+page_status=$(curl -s -o "$work/page.html" -w '%{http_code}' "$address")
+{ [ "$page_status" = 200 ] && grep -q '<html' "$work/page.html"; } ||
+  fail "serve: the page answered $page_status"
+# The data once the first compile is done.
+compiled_data() {  # ADDRESS FILE
+  for _ in $(seq 1 200); do
+    curl -sf -o "$2" "${1}scenario.json" && grep -q '"ok":true' "$2" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+compiled_data "$address" "$work/serve-windows.json" || fail "serve: no compiled scenario in the data"
+# The scenario in the data is the Linux program's, value for value.
+(cd "$work/serve" && exec "$linux_exe" serve "$serve_name" >"$work/serve-linux.out" 2>&1) &
+linux_serve_pid=$!
+linux_address=""
+for _ in $(seq 1 100); do
+  linux_address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$work/serve-linux.out" 2>/dev/null || true)
+  [ -n "$linux_address" ] && break
+  sleep 0.1
+done
+compiled_data "$linux_address" "$work/serve-linux.json" || fail "the Linux program's serve gave no data"
+kill "$linux_serve_pid"
+wait "$linux_serve_pid" 2>/dev/null || true
+node -e '
+  const fs = require("fs");
+  const [w, l] = process.argv.slice(1).map((f) => JSON.parse(fs.readFileSync(f, "utf8")));
+  if (!w.ok) { console.error("not compiled: " + JSON.stringify(w.diagnostics)); process.exit(1); }
+  if (JSON.stringify(w.scenario) !== JSON.stringify(l.scenario)) { console.error("the scenario differs from the Linux program'"'"'s"); process.exit(1); }
+' "$work/serve-windows.json" "$work/serve-linux.json" || fail "serve: the data is not the Linux program's"
+say "serve: the page ($(stat -c %s "$work/page.html") bytes) and the data over loopback; the scenario the Linux program's"
+
+# The event stream, and the sources changed from the Linux side.
+curl -sN --max-time 60 "${address}events" >"$work/events.txt" 2>/dev/null &
+events_pid=$!
+updates() { grep -c '^event: update' "$work/events.txt" 2>/dev/null || true; }
+wait_for_update() {  # COUNT PATTERN WHAT
+  for _ in $(seq 1 200); do
+    if [ "$(updates)" -ge "$1" ] && grep '^data: ' "$work/events.txt" | tail -1 | grep -q "$2"; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "serve: the event stream never brought $3: $(tail -c 300 "$work/events.txt")"
+}
+wait_for_update 1 '"ok":true' "the scenario"
+train="$serve_dir/BORGOLUCE_5127-.txt"
+error_line=$(grep -n '^segnale' "$train" | head -1 | cut -d: -f1)
+changed=$(date +%s%N)
+sed -i '0,/^segnale/{/^segnale/s/,[^,\r]*\(\r\?\)$/\1/}' "$train"
+wait_for_update 2 "\"code\":25,\"column\":[0-9]*,\"file\":\"BORGOLUCE_5127-.txt\",\"kilometre\":[^,]*,\"line\":$error_line" \
+  "error 25 at line $error_line after the source was saved by rename"
+error_ms=$((($(date +%s%N) - changed) / 1000000))
+changed=$(date +%s%N)
+cat "$expected/src/BORGOLUCE_5127-.txt" >"$train"
+wait_for_update 3 '"ok":true' "the scenario again after the source was written in place"
+fix_ms=$((($(date +%s%N) - changed) / 1000000))
+say "serve: a save by rename reached the page as error 25 at line $error_line in $error_ms ms; a write in place brought the scenario back in $fix_ms ms"
+
+host_status=$(curl -s -o /dev/null -w '%{http_code}' -H "Host: rebinding.example:$port" "${address}scenario.json")
+[ "$host_status" = 421 ] || fail "serve: a request for another host answered $host_status, not 421"
+local_status=$(curl -s -o /dev/null -w '%{http_code}' -H "Host: localhost:$port" "${address}scenario.json")
+[ "$local_status" = 200 ] || fail "serve: a request for localhost:$port answered $local_status"
+say "serve: Host rebinding.example:$port refused with 421, localhost:$port answered"
+
+kill -INT "$serve_pid"
+for _ in $(seq 1 100); do kill -0 "$serve_pid" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$serve_pid" 2>/dev/null || fail "serve did not end at Ctrl-C"
+wait "$serve_pid" 2>/dev/null || true
+wait "$events_pid" 2>/dev/null || true
+# The same port at once: the first server has let it go.
+(cd "$work/serve" && exec "$wine" "$com" serve "$serve_name" --port "$port" >"$work/serve2.out" 2>"$work/serve2.err") &
+serve_pid=$!
+for _ in $(seq 1 300); do grep -q 'http://' "$work/serve2.out" 2>/dev/null && break; sleep 0.1; done
+grep -q "http://127.0.0.1:$port/" "$work/serve2.out" ||
+  fail "serve started again on port $port: $(cat "$work/serve2.out" "$work/serve2.err")"
+# And a second server on a port that one holds is refused.
+second_rc=0
+(cd "$work/serve" && "$wine" "$com" serve "$serve_name" --port "$port" >/dev/null 2>"$work/serve3.err") || second_rc=$?
+{ [ "$second_rc" -eq 2 ] && grep -q 'port is taken' "$work/serve3.err"; } ||
+  fail "a second serve on port $port: status $second_rc, $(cat "$work/serve3.err")"
+kill -INT "$serve_pid"
+wait "$serve_pid" 2>/dev/null || true
+"$wineserver" -w
+say "serve: ended by Ctrl-C, started again on port $port at once; a second server there refused; $((($(date +%s%N) - serve_started) / 1000000)) ms in all"
+
+# The preview of the buffers: `lsp --preview` over pipes, an unsaved edit
+# and the cursor's row in its data (ci/lsp_preview.mjs); the Linux program
+# first, so that a failure under Wine is the Windows program's.
+node "$root/ci/lsp_preview.mjs" "$expected/src/BORGOLUCE_linea.txt" "$expected/src/BORGOLUCE_5127-.txt" \
+  -- "$linux_exe" lsp --preview >"$work/lsp-preview-linux.txt" ||
+  fail "the Linux program's lsp --preview: $(cat "$work/lsp-preview-linux.txt")"
+(cd "$work" && node "$root/ci/lsp_preview.mjs" "$expected/src/BORGOLUCE_linea.txt" "$expected/src/BORGOLUCE_5127-.txt" \
+  -- "$wine" "$com" lsp --preview) >"$work/lsp-preview.txt" ||
+  fail "scenario-builder.com lsp --preview: $(cat "$work/lsp-preview.txt")"
+"$wineserver" -w
+sed 's/^lsp preview: /scenario-builder.com lsp --preview: /' "$work/lsp-preview.txt"
 
 # --- Pictures --------------------------------------------------------------------
 

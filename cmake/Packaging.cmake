@@ -48,8 +48,9 @@ else()
           DESTINATION ${_doc_dir})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${_doc_dir}/docs)
   # What lintian is told to accept in this package, and why (in the file):
-  # a statically linked program, which it is without `serve`.
-  if(NOT SCENARIO_BUILDER_SERVE)
+  # a statically linked program, which it is unless Debian's shared HTTP
+  # library is linked.
+  if(SCENARIO_BUILDER_STATIC)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME scenario-builder)
   endif()
@@ -140,12 +141,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # The release is linked statically and depends on no shared library,
-  # unless it has `serve`, whose HTTP library is a shared one: then
-  # dpkg-shlibdeps finds what it depends on.
-  if(SCENARIO_BUILDER_SERVE)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  else()
+  # unless Debian's shared HTTP library is linked: then dpkg-shlibdeps finds
+  # what it depends on.
+  if(SCENARIO_BUILDER_STATIC)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
 endif()
 include(CPack)

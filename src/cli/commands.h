@@ -140,6 +140,12 @@ int serve_command(const ServeOptions& o, Environment& env);
 int serve_until(const ServeOptions& o, Environment& env, const std::atomic<bool>& stop,
                 const std::function<void(const std::string& address)>& ready);
 
+// Whether this build has the HTTP server of `serve` and `lsp --preview`.
+// Without it, neither is listed in the help nor completed, so that an
+// editor that reads --help offers the preview only where it can start; a
+// call says that this build has no server.
+bool has_http_server();
+
 // `completion`: the shell completion script, made from the command line.
 struct CompletionOptions {
   std::string shell;

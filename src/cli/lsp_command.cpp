@@ -69,12 +69,20 @@ class BufferPreview {
 }  // namespace
 
 void add_lsp_options(CLI::App& command, LspOptions& o) {
-  command.add_flag("--preview", o.preview,
-                   "Serve the live preview of the open buffers on loopback (its address goes to "
-                   "standard error)");
-  command.add_option("--preview-port", o.preview_port, "The port of the preview (0: a free one)")
-      ->check(CLI::Range(0, 65535))
-      ->capture_default_str();
+  CLI::Option* preview = command.add_flag(
+      "--preview", o.preview,
+      "Serve the live preview of the open buffers on loopback (its address goes to standard "
+      "error)");
+  CLI::Option* port =
+      command
+          .add_option("--preview-port", o.preview_port, "The port of the preview (0: a free one)")
+          ->check(CLI::Range(0, 65535))
+          ->capture_default_str();
+  // Listed only where this build has the server (has_http_server).
+  if (!has_http_server()) {
+    preview->group("");
+    port->group("");
+  }
 }
 
 int lsp_command(const LspOptions& o, std::istream& in, Environment& env) {

@@ -88,7 +88,16 @@ PreviewSources read_sources(const ServeOptions& o, const FileNames& names, Envir
 
 }  // namespace
 
+bool has_http_server() {
+#ifdef SCENARIO_BUILDER_SERVE
+  return true;
+#else
+  return false;
+#endif
+}
+
 void add_serve_options(CLI::App& command, ServeOptions& o) {
+  if (!has_http_server()) command.group("");
   command.add_option("DIR", o.directory, "The scenario's folder, with its two sources")
       ->capture_default_str();
   command.add_option("--train", o.train, "The train number, when the folder has several");

@@ -38,7 +38,7 @@ std::vector<std::string> choices_of(const CLI::Option& option) {
 std::vector<OptionWords> options_of(const CLI::App& app) {
   std::vector<OptionWords> result;
   for (const CLI::Option* option : app.get_options()) {
-    if (!option->nonpositional()) continue;
+    if (!option->nonpositional() || option->get_group().empty()) continue;  // hidden
     OptionWords words;
     for (const std::string& s : option->get_snames()) words.names.push_back("-" + s);
     for (const std::string& l : option->get_lnames()) words.names.push_back("--" + l);
@@ -127,7 +127,13 @@ std::string bash_completion(const CLI::App& app) {
   const std::string name = app.get_name();
   const std::string function = "_" + identifier(name);
   std::vector<std::string> subcommand_names;
-  for (const CLI::App* sub : app.get_subcommands({})) subcommand_names.push_back(sub->get_name());
+  // The subcommands the help lists: a hidden one is not completed.
+  std::vector<const CLI::App*> listed;
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    if (sub->get_group().empty()) continue;
+    listed.push_back(sub);
+    subcommand_names.push_back(sub->get_name());
+  }
 
   std::ostringstream s;
   s << "# bash completion for " << name << ", made from its command line by `" << name
@@ -147,7 +153,7 @@ std::string bash_completion(const CLI::App& app) {
     << "    esac\n"
     << "  done\n"
     << "  case $command in\n";
-  for (const CLI::App* sub : app.get_subcommands({})) {
+  for (const CLI::App* sub : listed) {
     s << "    " << sub->get_name() << ")\n";
     write_command(s, *sub, {});
     s << "      ;;\n";

@@ -1,7 +1,9 @@
 #include "http/preview_server.h"
 
 #include <httplib.h>
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
 #include <array>
 #include <atomic>
@@ -41,6 +43,21 @@ void refuse(httplib::Response& res, int status, const std::string& why) {
   common_headers(res);
   res.set_header("Content-Security-Policy", kDataPolicy);
   res.set_content(why + "\n", "text/plain; charset=utf-8");
+}
+
+// The library's default lets a second server take the same port and part of
+// its connections (SO_REUSEPORT; on Windows SO_REUSEADDR, which there lets
+// any socket bind over another): a port another server holds is refused.
+// On POSIX SO_REUSEADDR alone, so that a server started again at once gets
+// its port back; Windows gives it back without asking.
+void exclusive_port(socket_t sock) {
+  int yes = 1;
+#ifdef _WIN32
+  ::setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
+               sizeof yes);
+#else
+  ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
 }
 
 std::size_t header_bytes(const httplib::Request& req) {
@@ -86,13 +103,8 @@ class PreviewServer::Impl {
  public:
   Impl(PreviewHub& hub, const std::string& host) : hub_(hub), host_(host) {
     server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    // The library's default lets a second server bind the same port
-    // (SO_REUSEPORT) and take part of its connections: only SO_REUSEADDR,
-    // so that a server started again at once gets its port back, and a port
-    // another server holds is refused.
     server_.set_socket_options([this](socket_t sock) {
-      int yes = 1;
-      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      exclusive_port(sock);
       listening_socket_ = sock;
     });
     server_.set_payload_max_length(kMaxRequestBodyBytes);
@@ -118,7 +130,7 @@ class PreviewServer::Impl {
   httplib::Server server_;
   int port_ = 0;
   std::atomic<bool> running_{false};
-  socket_t listening_socket_ = -1;
+  socket_t listening_socket_ = INVALID_SOCKET;
   std::atomic<bool> stopping_{false};
 
  private:
@@ -228,7 +240,8 @@ bool PreviewServer::bind(int port, std::string* error) {
   // The library listens with a queue of 5 connections, which a burst of
   // pages on a busy machine overflows (the rest wait a second to try
   // again): a longer queue, set by listening again on the same socket.
-  if (impl_->listening_socket_ >= 0) ::listen(impl_->listening_socket_, kListenBacklog);
+  if (impl_->listening_socket_ != INVALID_SOCKET)
+    ::listen(impl_->listening_socket_, kListenBacklog);
   return true;
 }
 

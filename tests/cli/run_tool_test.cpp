@@ -4,6 +4,7 @@
 // names the release, the commit and the licence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -112,6 +113,24 @@ TEST(Help, ShowsTheNamesOfAChoiceAlone) {
     EXPECT_EQ(o.out.find("ENUM"), std::string::npos) << o.out;
   }
   EXPECT_EQ(run({"check", "a", "b", "--format", "2"}).status, exit_status::kUsage);
+}
+
+// `serve` and `lsp --preview` are in the help and the completion exactly
+// where the build has the HTTP server: an editor that reads the help offers
+// the preview only where it can start. Without it, each says why.
+TEST(Help, ListsTheServerOnlyWhereTheBuildHasIt) {
+  const std::vector<std::string> names = subcommand_names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "serve"), has_http_server() ? 1 : 0);
+  const std::vector<std::string> lsp = option_names(run({"lsp", "--help"}).out);
+  EXPECT_EQ(std::count(lsp.begin(), lsp.end(), "--preview"), has_http_server() ? 1 : 0);
+  const std::string completion = run({"completion", "bash"}).out;
+  EXPECT_EQ(completion.find("\n    serve)\n") != std::string::npos, has_http_server());
+  EXPECT_EQ(completion.find("--preview") != std::string::npos, has_http_server());
+  if (!has_http_server()) {
+    const Output o = run({"serve", "."});
+    EXPECT_EQ(o.status, exit_status::kUsage);
+    EXPECT_NE(o.err.find("this build has no HTTP server"), std::string::npos) << o.err;
+  }
 }
 
 // A folder whose one route file is named against the rule has no item file

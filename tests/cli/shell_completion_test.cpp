@@ -1,8 +1,11 @@
 // The bash completion, made from the command line: every subcommand and
 // every option that `--help` lists is in the completion, under its own
 // subcommand.
+#include "cli/shell_completion.h"
+
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <regex>
 #include <set>
@@ -88,6 +91,24 @@ TEST(BashCompletion, OffersTheKindNamesAfterDumpKind) {
   const std::set<std::string> words = offered(run_alone({"completion", "bash"}).out, "dump");
   for (const CellKindInfo& k : cell_kind_table())
     EXPECT_TRUE(words.count(std::string(k.name))) << "dump --kind " << k.name;
+}
+
+// A subcommand or an option that the help hides (a build without the
+// HTTP server hides `serve` and `lsp --preview`) is not completed either.
+TEST(BashCompletion, LeavesOutWhatTheHelpHides) {
+  CLI::App app{"", "program"};
+  CLI::App* shown = app.add_subcommand("shown", "listed");
+  bool kept = false;
+  bool hidden = false;
+  shown->add_flag("--kept", kept, "listed");
+  shown->add_flag("--hidden", hidden, "not listed")->group("");
+  app.add_subcommand("hidden", "not listed")->group("");
+  const std::string script = bash_completion(app);
+  EXPECT_EQ(offered(script, "*").count("shown"), 1U);
+  EXPECT_EQ(offered(script, "*").count("hidden"), 0U);
+  EXPECT_EQ(offered(script, "shown").count("--kept"), 1U);
+  EXPECT_EQ(offered(script, "shown").count("--hidden"), 0U);
+  EXPECT_EQ(script.find("hidden)"), std::string::npos) << script;
 }
 
 TEST(BashCompletion, RegistersTheFunctionForTheProgram) {

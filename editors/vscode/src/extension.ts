@@ -1,6 +1,7 @@
 // The extension: the language client that starts `scenario-builder lsp` for
 // the scenario sources, the commands that check and compile the scenario of
-// the open source, and, with a program that has `serve`, its live preview.
+// the open source, and, with a program that has the HTTP server (its --help
+// lists `serve`), its live preview.
 import { ChildProcess, spawn } from 'node:child_process';
 import * as path from 'node:path';
 import * as vscode from 'vscode';
@@ -14,6 +15,7 @@ import {
   programSubcommands,
   runProgram,
   scenarioSources,
+  serveArguments,
 } from './program';
 
 const LANGUAGE = 'scenario';
@@ -220,9 +222,7 @@ function stopPreviews(): void {
 // and train (NUM from the train source's name, ID_NUM-.txt) and gives the
 // address it prints.
 function startServe(program: string, folder: string, train: string, key: string) {
-  const number = /_([^_]+)-\.txt$/i.exec(path.basename(train))?.[1];
-  const args = ['serve', folder, ...(number ? ['--train', number] : [])];
-  const child = spawn(program, args, { cwd: folder, windowsHide: true });
+  const child = spawn(program, serveArguments(folder, train), { cwd: folder, windowsHide: true });
   const address = new Promise<string>((resolve, reject) => {
     let seen = Buffer.alloc(0);
     const timer = setTimeout(() => reject(new Error('it named no address within 30 s')), 30_000);

@@ -236,7 +236,11 @@ export function runProgram(
   });
 }
 
-/** The subcommands of a program, from its --help; empty when it cannot say. */
+/**
+ * The subcommands of a program, from its --help; empty when it cannot say.
+ * A build without the HTTP server does not list `serve`, so that the preview
+ * is offered only by a program that can serve it.
+ */
 export async function programSubcommands(program: string): Promise<string[]> {
   const r = await runProgram(program, ['--help'], path.dirname(program), 15_000);
   return r.status === 0 ? subcommandsOf(r.output) : [];
@@ -249,6 +253,15 @@ export function checkArguments(line: string, train: string): string[] {
 
 export function compileArguments(line: string, train: string, folder: string): string[] {
   return ['compile', line, train, '-o', folder];
+}
+
+/**
+ * The arguments of `serve` for a pair: the scenario's folder, and the train
+ * by the number in its source's name (ID_NUM-.txt).
+ */
+export function serveArguments(folder: string, train: string): string[] {
+  const number = /_([^_]+)-\.txt$/i.exec(path.basename(train))?.[1];
+  return ['serve', folder, ...(number ? ['--train', number] : [])];
 }
 
 /** The first address a program prints, as `serve` announces where it listens. */

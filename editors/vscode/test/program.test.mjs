@@ -1,15 +1,17 @@
 // The part of the extension that works without VS Code (out/program.js, as
 // tsc compiles src/program.ts): finding the program, reading its subcommands,
 // finding the pair of sources of a file, and running `check` and `compile`
-// with the real program on the built-in sources.
+// with the real program on the built-in sources; and the preview, offered
+// by a program with the HTTP server and started as the extension starts it,
+// and not offered by a build without it.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
-import { program, root } from './support.mjs';
+import { program, programWithoutServer, root } from './support.mjs';
 
 const require = createRequire(import.meta.url);
 const {
@@ -21,6 +23,7 @@ const {
   programSubcommands,
   runProgram,
   scenarioSources,
+  serveArguments,
   subcommandsOf,
 } = require(path.join(root, 'out', 'program.js'));
 
@@ -167,5 +170,55 @@ describe('check and compile with the real program', () => {
     const r = await runProgram(path.join(dir, 'no-such-program'), ['--help'], dir);
     assert.equal(r.status, -1);
     assert.match(r.error, /ENOENT/);
+  });
+});
+
+describe('the preview: offered only by a program that has the HTTP server', () => {
+  const dir = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'preview-')), 'Linea \u00e8 citt\u00e0');
+  execFileSync(program(), ['sources', '-o', dir]);
+  const pair = scenarioSources(path.join(dir, 'BORGOLUCE_5127-.txt'));
+
+  test('serveArguments: the folder, and the train by its number', () => {
+    assert.deepEqual(serveArguments(dir, pair.trains[0]), ['serve', dir, '--train', '5127']);
+  });
+
+  test('a program with the server lists serve, and serve shows the pair at the address it names', async () => {
+    assert.ok((await programSubcommands(program())).includes('serve'));
+    const child = spawn(program(), serveArguments(pair.folder, pair.trains[0]), { cwd: pair.folder });
+    try {
+      let printed = '';
+      const address = await new Promise((resolve, reject) => {
+        const read = (chunk) => {
+          printed += chunk.toString('utf8');
+          const found = addressIn(printed);
+          if (found) resolve(found);
+        };
+        child.stdout.on('data', read);
+        child.stderr.on('data', read);
+        child.on('exit', (code) => reject(new Error(`serve ended with ${code}: ${printed}`)));
+      });
+      const page = await fetch(address);
+      assert.equal(page.status, 200);
+      assert.match(await page.text(), /<html/);
+      let data;
+      for (let i = 0; i < 100 && !data?.ok; i++) {
+        data = await (await fetch(`${address}scenario.json`)).json();
+        if (!data.ok) await new Promise((r) => setTimeout(r, 50));
+      }
+      assert.ok(data.ok, JSON.stringify(data).slice(0, 300));
+    } finally {
+      child.kill();
+    }
+  });
+
+  const without = programWithoutServer();
+  const skip = without ? false : 'SCENARIO_BUILDER_WITHOUT_SERVER is not set (ci/vscode_check.sh sets it)';
+  test('a build without the server lists no serve, and its serve says why', { skip }, async () => {
+    const names = await programSubcommands(without);
+    assert.ok(names.includes('check') && names.includes('lsp'), String(names));
+    assert.ok(!names.includes('serve'), `serve in ${names}`);
+    const r = await runProgram(without, serveArguments(pair.folder, pair.trains[0]), pair.folder);
+    assert.equal(r.status, 2, r.output);
+    assert.match(r.output, /this build has no HTTP server/);
   });
 });

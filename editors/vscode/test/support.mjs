@@ -22,6 +22,13 @@ export function program() {
   return path.resolve(p);
 }
 
+// A build of the program without the HTTP server, when
+// SCENARIO_BUILDER_WITHOUT_SERVER names one (ci/vscode_check.sh builds it).
+export function programWithoutServer() {
+  const p = process.env.SCENARIO_BUILDER_WITHOUT_SERVER;
+  return p && fs.existsSync(p) ? path.resolve(p) : undefined;
+}
+
 let grammar;
 export async function loadGrammar() {
   if (grammar) return grammar;
