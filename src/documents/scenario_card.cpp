@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/route_values.h"
+#include "documents/card_frame.h"
 #include "documents/card_plan.h"
 #include "documents/document_lines.h"
 #include "sources/row_syntax.h"
@@ -11,30 +12,7 @@ namespace sb {
 
 namespace {
 
-// The lines that every card shares.
-constexpr std::string_view kFrameTop =
-    "  ___________________                                               ______________";
-constexpr std::string_view kFrameClose =
-    "                                                                   |______________|";
-constexpr std::string_view kBoxesTop = "  ___________________                ___________________";
-constexpr std::string_view kBoxTitles =
-    " |  CLASSIFICAZIONE  |              |  MASSA BLOCCATA   |       ";
-constexpr std::string_view kBoxesBottom =
-    " |___________________|              |___________________|";
-constexpr std::string_view kTableTop =
-    "  ________________________________________________________________________________";
-constexpr std::string_view kHeading1 =
-    " | Vel.| Vel.| Progr Km |  No |   Localita' di  Servizio   |     Orario     | Rec |";
-constexpr std::string_view kHeading2 =
-    " | Lim.|Marc.|          |  Rs |                            |                |     |";
-constexpr std::string_view kRule =
-    " |_____|_____|__________|_____|____________________________|________________|_____|";
-constexpr std::string_view kEmptyRow =
-    " |     |     |          |     |                            |                |     |";
-constexpr char kLongSeparator[] =
-    ".................................................................................";
-constexpr char kSeparator[] =
-    "........................................................................";
+using namespace card_frame;
 
 // The header's values of one card.
 struct Header {
@@ -185,9 +163,9 @@ void add_rows(std::vector<std::string>& out, const CardContext& c, const CardPla
 void add_separator(std::vector<std::string>& out, std::size_t n) {
   out.insert(out.end(), {"", ""});
   if (n == 1) {
-    out.insert(out.end(), {kLongSeparator, "", ""});
+    out.insert(out.end(), {std::string(kLongSeparator), "", ""});
   } else {
-    out.insert(out.end(), {kSeparator, ""});
+    out.insert(out.end(), {std::string(kSeparator), ""});
   }
 }
 

@@ -3,33 +3,12 @@
 #include <span>
 #include <string_view>
 
+#include "documents/card_frame.h"
+
 namespace sb {
 namespace {
 
-// The lines that every card shares.
-constexpr std::string_view kFrameTop =
-    "  ___________________                                               ______________";
-constexpr std::string_view kFrameClose =
-    "                                                                   |______________|";
-constexpr std::string_view kBoxesTop = "  ___________________                ___________________";
-constexpr std::string_view kBoxTitles =
-    " |  CLASSIFICAZIONE  |              |  MASSA BLOCCATA   |       ";
-constexpr std::string_view kBoxesBottom =
-    " |___________________|              |___________________|";
-constexpr std::string_view kTableTop =
-    "  ________________________________________________________________________________";
-constexpr std::string_view kHeading1 =
-    " | Vel.| Vel.| Progr Km |  No |   Localita' di  Servizio   |     Orario     | Rec |";
-constexpr std::string_view kHeading2 =
-    " | Lim.|Marc.|          |  Rs |                            |                |     |";
-constexpr std::string_view kRule =
-    " |_____|_____|__________|_____|____________________________|________________|_____|";
-constexpr std::string_view kEmptyRow =
-    " |     |     |          |     |                            |                |     |";
-constexpr std::string_view kLongSeparator =
-    ".................................................................................";
-constexpr std::string_view kSeparator =
-    "........................................................................";
+using namespace card_frame;
 
 // One card: its own header lines and the table rows in use. The table is
 // filled with empty rows up to its size.
