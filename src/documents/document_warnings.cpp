@@ -9,7 +9,10 @@ namespace sb {
 namespace {
 
 std::string kept(const std::string& name, std::size_t width) {
-  return "`" + name.substr(0, width) + "`";
+  std::string text = "`";
+  text.append(name, 0, width);
+  text += '`';
+  return text;
 }
 
 void check_station_name(const TimetableStation& s, std::vector<ReaderWarning>& out) {

@@ -24,7 +24,10 @@ std::string time_text(std::int64_t seconds) {
   if (seconds < 0) return "-" + time_text(-seconds);
   const std::int64_t minutes = seconds / 60;
   const std::int64_t mm = minutes % 60;
-  return std::to_string(minutes / 60) + "." + (mm < 10 ? "0" : "") + std::to_string(mm);
+  std::string text = std::to_string(minutes / 60);
+  text += mm < 10 ? ".0" : ".";
+  text += std::to_string(mm);
+  return text;
 }
 
 std::string cut(std::string_view name, std::size_t width) {
