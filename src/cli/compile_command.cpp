@@ -331,52 +331,54 @@ nlohmann::json outcome_json(const Analysis& a, const Output& output) {
 
 void add_compile_options(CLI::App& command, CompileOptions& o) {
   add_source_options(command, o);
-  command.add_option("-o,--output", o.directory, "Directory to write into")->capture_default_str();
+  command.add_option("-o,--output", o.directory, N_("Directory to write into"))
+      ->capture_default_str();
   command.add_flag("--no-track-plan", o.no_track_plan,
-                   "Do not build or write the track plan (ID_linea.dat)");
+                   N_("Do not build or write the track plan (ID_linea.dat)"));
   command.add_flag("--write-on-error", o.write_on_error,
-                   "Write the compiled files even when the sources have errors, as the rules "
-                   "make them");
+                   N_("Write the compiled files even when the sources have errors, as the rules "
+                      "make them"));
   command.add_flag("--documents", o.documents,
-                   "Also write the crew documents: the train card, the slowdown form and, with "
-                   "notes, the route notes (each option below implies it)");
+                   N_("Also write the crew documents: the train card, the slowdown form and, with "
+                      "notes, the route notes (each option below implies it)"));
   command.add_option("--classification", o.classification,
-                     "The card's CLASSIFICAZIONE (default DIR)");
+                     N_("The card's CLASSIFICAZIONE (default DIR)"));
   command
       .add_option("--blocked-mass", o.blocked_mass,
-                  "The card's MASSA BLOCCATA in tonnes (default 330)")
-      ->type_name("TONNES");
-  command.add_option("--category", o.category, "The letter after V<max> on the card (default B)")
-      ->type_name("LETTER");
+                  N_("The card's MASSA BLOCCATA in tonnes (default 330)"))
+      ->type_name(N_("TONNES"));
+  command
+      .add_option("--category", o.category, N_("The letter after V<max> on the card (default B)"))
+      ->type_name(N_("LETTER"));
   command
       .add_option("--running-speed", o.running_speeds,
-                  "The running speed printed beside a speed limit (repeatable)")
-      ->type_name("LIMIT=SPEED")
+                  N_("The running speed printed beside a speed limit (repeatable)"))
+      ->type_name(N_("LIMIT=SPEED"))
       ->allow_extra_args(false);
   command
       .add_option("--stop", o.stops,
-                  "A station where the train stops, with its times H.MM (repeatable)")
-      ->type_name("STATION=ARRIVAL[/DEPARTURE]")
+                  N_("A station where the train stops, with its times H.MM (repeatable)"))
+      ->type_name(N_("STATION=ARRIVAL[/DEPARTURE]"))
       ->allow_extra_args(false);
   command
       .add_option("--station-km", o.station_km,
-                  "The chainage the card prints for a station (repeatable)")
-      ->type_name("STATION=KM+MMM")
+                  N_("The chainage the card prints for a station (repeatable)"))
+      ->type_name(N_("STATION=KM+MMM"))
       ->allow_extra_args(false);
   command
       .add_option("--card-break", o.card_breaks,
-                  "A card ends at this station and the next begins with it (repeatable)")
-      ->type_name("STATION")
+                  N_("A card ends at this station and the next begins with it (repeatable)"))
+      ->type_name(N_("STATION"))
       ->allow_extra_args(false);
   command
       .add_option("--tunnel", o.tunnels,
-                  "Only the portals of the tunnels named go on the card (repeatable)")
-      ->type_name("NAME")
+                  N_("Only the portals of the tunnels named go on the card (repeatable)"))
+      ->type_name(N_("NAME"))
       ->allow_extra_args(false);
   command
       .add_option("--notes", o.notes,
-                  "The route notes' text (default: ID_NUM-note.txt beside the train source)")
-      ->type_name("FILE");
+                  N_("The route notes' text (default: ID_NUM-note.txt beside the train source)"))
+      ->type_name(N_("FILE"));
 }
 
 namespace {

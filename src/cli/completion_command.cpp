@@ -8,7 +8,7 @@
 namespace sb {
 
 void add_completion_options(CLI::App& command, CompletionOptions& o) {
-  command.add_option("SHELL", o.shell, "The shell")->required()->check(CLI::IsMember({"bash"}));
+  command.add_option("SHELL", o.shell, N_("The shell"))->required()->check(CLI::IsMember({"bash"}));
   o.program = command.get_parent();
 }
 

@@ -179,12 +179,13 @@ int write_sources(const DecompileOptions& o, const RoundTrip& t, const FileNames
 void add_decompile_options(CLI::App& command, DecompileOptions& o) {
   command
       .add_option("INPUT", o.input,
-                  "The compiled scenario: its folder or its route file (ID_NUM.dat)")
+                  N_("The compiled scenario: its folder or its route file (ID_NUM.dat)"))
       ->required();
-  command.add_option("-o,--output", o.directory, "Directory to write into")->capture_default_str();
-  command.add_flag("--force", o.force, "Overwrite sources that are already there");
+  command.add_option("-o,--output", o.directory, N_("Directory to write into"))
+      ->capture_default_str();
+  command.add_flag("--force", o.force, N_("Overwrite sources that are already there"));
   command.add_flag("--check", o.check,
-                   "Only compile the sources in memory and compare; write nothing");
+                   N_("Only compile the sources in memory and compare; write nothing"));
 }
 
 int decompile_command(const DecompileOptions& o, Environment& env) {

@@ -81,13 +81,14 @@ CompiledScenario compile_sources(const std::string& line, const std::string& tra
 }  // namespace
 
 void add_diff_options(CLI::App& command, DiffOptions& o) {
-  command.add_option("A", o.a, "The first scenario: its folder or its route file");
-  command.add_option("B", o.b, "The second scenario: its folder or its route file");
+  command.add_option("A", o.a, N_("The first scenario: its folder or its route file"));
+  command.add_option("B", o.b, N_("The second scenario: its folder or its route file"));
   command
-      .add_option("--sources", o.sources,
-                  "Compile two pairs of sources in memory instead: LINE_A TRAIN_A LINE_B TRAIN_B")
+      .add_option(
+          "--sources", o.sources,
+          N_("Compile two pairs of sources in memory instead: LINE_A TRAIN_A LINE_B TRAIN_B"))
       ->expected(4);
-  command.add_flag("--json", o.json, "Print one JSON object instead of lines of text");
+  command.add_flag("--json", o.json, N_("Print one JSON object instead of lines of text"));
 }
 
 int diff_command(const DiffOptions& o, Environment& env) {

@@ -114,11 +114,11 @@ int dump_records(const DumpOptions& o, CompiledFileKind kind, const std::string&
 }  // namespace
 
 void add_dump_options(CLI::App& command, DumpOptions& o) {
-  command.add_option("FILE", o.file, "The compiled file")->required();
-  command.add_flag("--json", o.json, "Print JSON instead of a table");
+  command.add_option("FILE", o.file, N_("The compiled file"))->required();
+  command.add_flag("--json", o.json, N_("Print JSON instead of a table"));
   command.add_flag("--raw", o.raw,
-                   "A route or item file as its bare records, without kilometres, kinds, "
-                   "roles and units");
+                   N_("A route or item file as its bare records, without kilometres, kinds, "
+                      "roles and units"));
   // The kind names as the option's set of values, for the help and the
   // shell completion; the command itself reads any start of a name.
   std::string kinds;
@@ -126,12 +126,12 @@ void add_dump_options(CLI::App& command, DumpOptions& o) {
     kinds += (kinds.empty() ? "" : ",") + std::string(k.name);
   command
       .add_option("--kind", o.kind,
-                  "Only the cells of this kind: its name, or the start of one name only "
-                  "(\"station\"), or its number")
-      ->type_name("KIND:{" + kinds + "}");
-  command.add_option("--from", o.from_km, "Only the cells from this kilometre on");
-  command.add_option("--to", o.to_km, "Only the cells up to this kilometre");
-  command.add_flag("--changes", o.changes, "Only the cells where something starts or changes");
+                  N_("Only the cells of this kind: its name, or the start of one name only "
+                     "(\"station\"), or its number"))
+      ->type_name(std::string(N_("KIND")) + ":{" + kinds + "}");
+  command.add_option("--from", o.from_km, N_("Only the cells from this kilometre on"));
+  command.add_option("--to", o.to_km, N_("Only the cells up to this kilometre"));
+  command.add_flag("--changes", o.changes, N_("Only the cells where something starts or changes"));
 }
 
 int dump_command(const DumpOptions& o, Environment& env) {

@@ -71,13 +71,13 @@ class BufferPreview {
 void add_lsp_options(CLI::App& command, LspOptions& o) {
   CLI::Option* preview = command.add_flag(
       "--preview", o.preview,
-      "Serve the live preview of the open buffers on loopback (its address goes to standard "
-      "error)");
-  CLI::Option* port =
-      command
-          .add_option("--preview-port", o.preview_port, "The port of the preview (0: a free one)")
-          ->check(CLI::Range(0, 65535))
-          ->capture_default_str();
+      N_("Serve the live preview of the open buffers on loopback (its address goes to standard "
+         "error)"));
+  CLI::Option* port = command
+                          .add_option("--preview-port", o.preview_port,
+                                      N_("The port of the preview (0: a free one)"))
+                          ->check(CLI::Range(0, 65535))
+                          ->capture_default_str();
   // Listed only where this build has the server (has_http_server).
   if (!has_http_server()) {
     preview->group("");

@@ -105,14 +105,15 @@ std::string stretch_fault(const PlotOptions& o, std::optional<double> line_km) {
 }
 
 void add_plot_options(CLI::App& command, PlotOptions& o) {
-  command.add_option("SCENARIO", o.scenario, "The scenario: its folder or its route file")
+  command.add_option("SCENARIO", o.scenario, N_("The scenario: its folder or its route file"))
       ->required();
-  command.add_option("-o,--output", o.output, "The SVG file to write; - for standard output")
+  command.add_option("-o,--output", o.output, N_("The SVG file to write; - for standard output"))
       ->required();
-  command.add_option("--from", o.from_km, "Draw the line from this kilometre on");
-  command.add_option("--to", o.to_km, "Draw the line up to this kilometre");
-  command.add_flag("--force", o.force,
-                   "Replace the output even when it is a file the plot reads or a scenario's file");
+  command.add_option("--from", o.from_km, N_("Draw the line from this kilometre on"));
+  command.add_option("--to", o.to_km, N_("Draw the line up to this kilometre"));
+  command.add_flag(
+      "--force", o.force,
+      N_("Replace the output even when it is a file the plot reads or a scenario's file"));
 }
 
 int plot_command(const PlotOptions& o, Environment& env) {

@@ -98,17 +98,17 @@ bool has_http_server() {
 
 void add_serve_options(CLI::App& command, ServeOptions& o) {
   if (!has_http_server()) command.group("");
-  command.add_option("DIR", o.directory, "The scenario's folder, with its two sources")
+  command.add_option("DIR", o.directory, N_("The scenario's folder, with its two sources"))
       ->capture_default_str();
-  command.add_option("--train", o.train, "The train number, when the folder has several");
+  command.add_option("--train", o.train, N_("The train number, when the folder has several"));
   command
       .add_option("--host", o.host,
-                  "The address to listen on (loopback unless said; others are warned of)")
+                  N_("The address to listen on (loopback unless said; others are warned of)"))
       ->capture_default_str();
-  command.add_option("--port", o.port, "The port to listen on (0: a free one)")
+  command.add_option("--port", o.port, N_("The port to listen on (0: a free one)"))
       ->check(CLI::Range(0, 65535))
       ->capture_default_str();
-  command.add_flag("--open", o.open, "Open the page in the default browser");
+  command.add_flag("--open", o.open, N_("Open the page in the default browser"));
 }
 
 #ifdef SCENARIO_BUILDER_SERVE

@@ -73,7 +73,7 @@ void print_text_report(const std::vector<Diagnostic>& diagnostics, const LoadedS
     const bool train = d.file == loaded.train_file && loaded.train_file != loaded.line_file;
     env.err << format_diagnostic(d, train ? train_lines : line_lines);
   }
-  env.err << diagnostics_summary(diagnostics) << "\n";
+  env.err << diagnostics_summary(diagnostics, env.language) << "\n";
 }
 
 }  // namespace
@@ -82,17 +82,17 @@ void add_source_options(CLI::App& command, SourceOptions& o) {
   static const std::map<std::string, ReportFormat> kFormats = {{"text", ReportFormat::kText},
                                                                {"json", ReportFormat::kJson},
                                                                {"sarif", ReportFormat::kSarif}};
-  command.add_option("LINE", o.line_source, "The line source (ID_linea.txt)")->required();
-  command.add_option("TRAIN", o.train_source, "The train source (ID_NUM-.txt)")->required();
+  command.add_option("LINE", o.line_source, N_("The line source (ID_linea.txt)"))->required();
+  command.add_option("TRAIN", o.train_source, N_("The train source (ID_NUM-.txt)"))->required();
   command.add_option("--scenario", o.scenario,
-                     "Scenario identifier (default: from the line source's name)");
+                     N_("Scenario identifier (default: from the line source's name)"));
   command.add_option("--train", o.train_number,
-                     "Train number (default: from the train source's name)");
+                     N_("Train number (default: from the train source's name)"));
   std::string names;
   for (const auto& [name, format] : kFormats) names += (names.empty() ? "{" : ",") + name;
   command
       .add_option("--format", o.format,
-                  "How to report: text (on standard error), json or sarif (on standard output)")
+                  N_("How to report: text (on standard error), json or sarif (on standard output)"))
       // The names alone, in the help and the completion, and no other value:
       // a transform goes before those added earlier, so that the name is
       // checked (and its letter case made right) before it is mapped.
@@ -101,12 +101,12 @@ void add_source_options(CLI::App& command, SourceOptions& o) {
       ->transform(CLI::IsMember(kFormats, CLI::ignore_case).description(""));
   // Its callback runs after that of --format, which it therefore overrides.
   command.add_flag_callback(
-      "--json", [&o] { o.format = ReportFormat::kJson; }, "The same as --format json");
+      "--json", [&o] { o.format = ReportFormat::kJson; }, N_("The same as --format json"));
   command
       .add_option("-W", o.warning_flags,
-                  "-Wno-NAME silences the warning NAME (see docs/error-codes.md)")
+                  N_("-Wno-NAME silences the warning NAME (see docs/error-codes.md)"))
       ->allow_extra_args(false);
-  command.add_flag("--werror", o.werror, "Count warnings as errors");
+  command.add_flag("--werror", o.werror, N_("Count warnings as errors"));
 }
 
 std::optional<LoadedSources> load_sources(const SourceOptions& o, std::string_view command,

@@ -21,8 +21,9 @@ constexpr const char* kPrefix = "scenario-builder sources: ";
 }  // namespace
 
 void add_sources_options(CLI::App& command, SourcesOptions& o) {
-  command.add_option("-o,--output", o.directory, "Directory to write into")->capture_default_str();
-  command.add_flag("--force", o.force, "Overwrite sources that are already there");
+  command.add_option("-o,--output", o.directory, N_("Directory to write into"))
+      ->capture_default_str();
+  command.add_flag("--force", o.force, N_("Overwrite sources that are already there"));
 }
 
 int sources_command(const SourcesOptions& o, Environment& env) {

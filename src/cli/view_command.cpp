@@ -30,13 +30,13 @@ std::string file_name(const std::string& path) {
 }  // namespace
 
 void add_view_options(CLI::App& command, ViewOptions& o) {
-  command.add_option("SCENARIO", o.scenario, "The scenario: its folder or its route file")
+  command.add_option("SCENARIO", o.scenario, N_("The scenario: its folder or its route file"))
       ->required();
-  command.add_option("-o,--output", o.output, "The HTML file to write; - for standard output")
+  command.add_option("-o,--output", o.output, N_("The HTML file to write; - for standard output"))
       ->required();
   command.add_flag("--force", o.force,
-                   "Replace the output even when it is a file the viewer reads or a scenario's "
-                   "file");
+                   N_("Replace the output even when it is a file the viewer reads or a scenario's "
+                      "file"));
 }
 
 int view_command(const ViewOptions& o, Environment& env) {

@@ -213,14 +213,18 @@ bool has_errors(const std::vector<Diagnostic>& diagnostics) {
                      [](const Diagnostic& d) { return d.is_error; });
 }
 
-std::string diagnostics_summary(const std::vector<Diagnostic>& diagnostics) {
+std::string diagnostics_summary(const std::vector<Diagnostic>& diagnostics,
+                                const Language& language) {
   const auto errors = std::count_if(diagnostics.begin(), diagnostics.end(),
                                     [](const Diagnostic& d) { return d.is_error; });
   const auto warnings = static_cast<long>(diagnostics.size()) - errors;
-  const auto count = [](long n, const char* one) {
-    return n == 0 ? "no " + std::string(one) : std::to_string(n) + " " + one + (n == 1 ? "" : "s");
-  };
-  return count(errors, "error") + ", " + count(warnings, "warning");
+  const Message error_count = errors == 0   ? tr("no error")
+                              : errors == 1 ? tr("1 error")
+                                            : tr("{1} errors", errors);
+  const Message warning_count = warnings == 0   ? tr("no warning")
+                                : warnings == 1 ? tr("1 warning")
+                                                : tr("{1} warnings", warnings);
+  return language.say(tr("{1}, {2}", error_count, warning_count));
 }
 
 SourceLines::SourceLines(std::string_view text) : text_(text), lines_(cut_lines(text)) {}

@@ -16,6 +16,7 @@
 #include "compiler/source_reader.h"
 #include "compiler/source_text.h"
 #include "compiler/warnings.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -52,8 +53,9 @@ struct WarningOptions {
 };
 void apply_warning_options(std::vector<Diagnostic>* diagnostics, const WarningOptions& options);
 
-// "2 errors, 3 warnings", "no error, 1 warning".
-std::string diagnostics_summary(const std::vector<Diagnostic>& diagnostics);
+// "2 errors, 3 warnings", "no error, 1 warning", in the language.
+std::string diagnostics_summary(const std::vector<Diagnostic>& diagnostics,
+                                const Language& language = english());
 bool has_errors(const std::vector<Diagnostic>& diagnostics);
 
 // The lines of a source text, found once and cut as the reader cuts them

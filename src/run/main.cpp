@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "platform/file_system.h"
+#include "platform/locale_settings.h"
 #include "platform/platform_posix.h"
 #include "run/run_sequence.h"
 
@@ -13,7 +14,11 @@ int main(int argc, char** argv) {
   sb::DiskFileSystem files;
   try {
     if (argc <= 1) return sb::run_sequence(platform, files);
-    sb::Environment env{files, std::cout, std::cerr};
+    // The language the user's locale asks for; --lang chooses another.
+    const sb::Language language =
+        sb::Language::named(sb::chosen_language(sb::read_locale_settings()))
+            .value_or(sb::Language());
+    sb::Environment env{files, std::cout, std::cerr, language};
     return sb::run_tool(argc, argv, env);
   } catch (const std::exception& e) {
     platform.report_failure(e.what());

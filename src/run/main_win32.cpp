@@ -28,6 +28,7 @@
 
 #include "cli/commands.h"
 #include "platform/file_system.h"
+#include "platform/locale_settings.h"
 #include "platform/platform_win32.h"
 #include "platform/platform_win32_console.h"
 #include "run/run_sequence.h"
@@ -67,7 +68,10 @@ void use_binary_standard_streams() {
 int run_tools(const std::vector<std::string>& arguments, sb::FileSystem& files) {
   std::vector<const char*> argv;
   for (const std::string& a : arguments) argv.push_back(a.c_str());
-  sb::Environment env{files, std::cout, std::cerr};
+  // The language the user's locale asks for; --lang chooses another.
+  const sb::Language language =
+      sb::Language::named(sb::chosen_language(sb::read_locale_settings())).value_or(sb::Language());
+  sb::Environment env{files, std::cout, std::cerr, language};
   const int status = sb::run_tool(static_cast<int>(argv.size()), argv.data(), env);
   std::cout.flush();
   std::cerr.flush();

@@ -1,8 +1,11 @@
-// What a tool works with: the file layer and the two output streams. Tests
-// give it a file system in memory and string streams.
+// What a tool works with: the file layer, the two output streams and the
+// language it speaks to the user (English unless told). Tests give it a file
+// system in memory and string streams.
 #pragma once
 
 #include <ostream>
+
+#include "translation/language.h"
 
 namespace sb {
 
@@ -12,6 +15,7 @@ struct Environment {
   FileSystem& files;
   std::ostream& out;
   std::ostream& err;
+  const Language& language = english();
 };
 
 }  // namespace sb

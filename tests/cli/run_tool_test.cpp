@@ -174,5 +174,92 @@ TEST(Help, AllListsTheOptionsOfEverySubcommand) {
   }
 }
 
+// The words of a text that are plain English, outside what stays English in
+// every language: `quoted` pieces, {sets of choices}, option names (after a
+// dash) and the names given (subcommands, positionals, language codes).
+std::vector<std::string> plain_words(const std::string& text,
+                                     const std::vector<std::string>& names) {
+  static const std::regex kQuotedOrSet("`[^`]*`|\\{[^}]*\\}");
+  static const std::regex kWord("(^|[^-\\w])([A-Za-z][A-Za-z_]+)");
+  const std::string bare = std::regex_replace(text, kQuotedOrSet, " ");
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(bare.begin(), bare.end(), kWord);
+       it != std::sregex_iterator(); ++it) {
+    const std::string word = (*it)[2];
+    if (std::find(names.begin(), names.end(), word) == names.end()) found.push_back(word);
+  }
+  return found;
+}
+
+// In the pseudo-language every text of the help went through the catalogue:
+// no English word is left plain but names.
+TEST(CommandLineLanguage, EveryTextOfTheHelpGoesThroughTheCatalogue) {
+  const Output o = run({"--lang", "pseudo", "--help-all"});
+  ASSERT_EQ(o.status, 0);
+  std::vector<std::string> names = subcommand_names();
+  for (const char* n :
+       {"scenario", "LINE", "TRAIN", "FILE", "INPUT", "DIR", "SHELL", "SCENARIO", "A", "B"})
+    names.push_back(n);
+  const std::vector<std::string> plain = plain_words(o.out, names);
+  EXPECT_TRUE(plain.empty()) << plain.front() << " in\n" << o.out;
+  // And a bypass would be found: the English help has plain words.
+  EXPECT_FALSE(plain_words(run({"--help-all"}).out, names).empty());
+}
+
+// What scripts rely on is the same in every language: the exit status, and
+// the shell completion's script byte for byte.
+TEST(CommandLineLanguage, StatusesAndTheCompletionScriptAreTheSameInEveryLanguage) {
+  const std::vector<std::vector<const char*>> command_lines = {
+      {"--help"},         {"chek"},
+      {"check"},          {"check", "a", "b", "c"},
+      {"dump", "--kind"}, {"completion", "bash"}};
+  for (const auto& args : command_lines) {
+    const Output english = run(args);
+    for (const char* code : {"it", "pseudo"}) {
+      std::vector<const char*> translated = {"--lang", code};
+      translated.insert(translated.end(), args.begin(), args.end());
+      const Output other = run(translated);
+      EXPECT_EQ(other.status, english.status) << args.front() << " in " << code;
+      if (std::string(args.front()) == "completion") {
+        EXPECT_EQ(other.out, english.out);
+      }
+    }
+  }
+}
+
+TEST(CommandLineLanguage, ItalianIsSpokenWhereTheCommandLineOrTheEnvironmentAsks) {
+  const struct {
+    std::vector<const char*> args;
+    const char* text;  // a line of standard error or output
+  } cases[] = {
+      {{"--lang", "it", "chek"},
+       "scenario-builder: sottocomando sconosciuto `chek`; intendevi `check`?\n"},
+      {{"check", "--lang=it"}, "scenario-builder: LINE è obbligatorio\n"},
+      {{"--lang", "it", "check", "a", "b", "c"},
+       "scenario-builder: Questo argomento non era atteso: c\n"},
+      {{"--lang", "it", "check", "--help"}, "Uso: scenario-builder check [OPZIONI] LINE TRAIN\n"},
+      {{"--lang", "it", "compile", "--help"}, "  --stop STAZIONE=ARRIVO[/PARTENZA] ...\n"},
+  };
+  for (const auto& c : cases) {
+    const Output o = run(c.args);
+    EXPECT_NE((o.err + o.out).find(c.text), std::string::npos) << c.text << "\n" << o.err << o.out;
+  }
+  // The environment's language, when --lang does not choose another.
+  testing::MemoryFileSystem files;
+  std::ostringstream out, err;
+  const Language italian = *Language::named("it");
+  Environment env{files, out, err, italian};
+  const char* argv[] = {"scenario-builder", "chek"};
+  EXPECT_EQ(run_tool(2, argv, env), 2);
+  EXPECT_NE(err.str().find("intendevi"), std::string::npos);
+}
+
+TEST(CommandLineLanguage, AnUnknownLanguageIsRefusedWithTheLanguagesSpoken) {
+  const Output o = run({"check", "--lang", "fr", "a", "b"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err,
+            "scenario-builder: --lang: no language `fr`; the languages are en, it, pseudo\n");
+}
+
 }  // namespace
 }  // namespace sb
