@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -49,12 +50,12 @@ const std::vector<Translation> kTranslations = {
     {"docs/it/tutorial.md", {{"docs/tutorial.md", "", ""}}},
     {"docs/it/cookbook.md", {{"docs/cookbook.md", "", ""}}},
     {"docs/it/line-source.md", {{"docs/line-source.md", "", ""}}},
+    {"docs/it/train-source.md", {{"docs/train-source.md", "", ""}}},
 };
 
 // The English authors' pages still to be translated, with the Italian page
 // each will have: when one is written, it moves to kTranslations.
 const std::vector<Translation> kNotYetTranslated = {
-    {"docs/it/train-source.md", {{"docs/train-source.md", "", ""}}},
     {"docs/it/error-codes.md", {{"docs/error-codes.md", "", ""}}},
     {"docs/it/editors.md", {{"docs/editors.md", "", ""}}},
     {"docs/it/README.md",
@@ -233,6 +234,56 @@ std::vector<Item> english_items(const Translation& t) {
   return items;
 }
 
+// The anchor a heading is reached by, as the Markdown renderers of the
+// forges make it: lower case, blanks as hyphens, punctuation dropped, letters
+// of any alphabet kept.
+std::string anchor_of(const std::string& heading) {
+  std::string anchor;
+  for (std::size_t i = 0; i < heading.size();) {
+    const unsigned char c = static_cast<unsigned char>(heading[i]);
+    std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    length = std::min(length, heading.size() - i);
+    if (c < 0x80) {
+      if (std::isalnum(c) != 0) anchor += static_cast<char>(std::tolower(c));
+      if (c == ' ' || c == '-') anchor += '-';
+      if (c == '_') anchor += '_';
+    } else {
+      // The code point, to tell a letter from a sign (‰, –, ×, →).
+      char32_t code = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+      for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (heading[i + k] & 0x3F);
+      const bool sign = code < 0xC0 || code == 0xD7 || code == 0xF7 ||
+                        (code >= 0x2000 && code < 0x2C00) || (code >= 0x3000 && code < 0x3040);
+      if (!sign) anchor += heading.substr(i, length);
+    }
+    i += length;
+  }
+  return anchor;
+}
+
+// The links of a page to other pages of the project and to its own
+// sections: the target of each `](...)` that is no web address, with its
+// line.
+std::vector<std::pair<std::size_t, std::string>> links_of(const std::string& text) {
+  std::vector<std::pair<std::size_t, std::string>> links;
+  std::istringstream in(text);
+  std::size_t n = 0;
+  bool in_block = false;
+  for (std::string line; std::getline(in, line);) {
+    ++n;
+    if (line.find("```") != std::string::npos) in_block = !in_block;
+    if (in_block) continue;
+    for (std::size_t at = line.find("]("); at != std::string::npos; at = line.find("](", at + 2)) {
+      const std::size_t end = line.find(')', at + 2);
+      if (end == std::string::npos) break;
+      const std::string target = line.substr(at + 2, end - at - 2);
+      if (target.find("://") == std::string::npos && !target.starts_with("mailto:")) {
+        links.push_back({n, target});
+      }
+    }
+  }
+  return links;
+}
+
 // A Markdown link from `from`'s folder to `to`, as the page writes it.
 std::string link_target(const std::string& from, const std::string& to) {
   return "](" +
@@ -264,6 +315,36 @@ TEST(Translations, EachPairLinksToTheOther) {
       EXPECT_NE(italian.find(link_target(t.page, english)), std::string::npos)
           << t.page << " does not link back to " << english << " (`" << link_target(t.page, english)
           << ")`)";
+    }
+  }
+}
+
+// A link of an Italian page reaches its page, and the section it names: the
+// Italian pages link to one another by their Italian headings, and to the
+// pages not yet translated by their English ones.
+TEST(Translations, EveryLinkOfAnItalianPageReachesItsTarget) {
+  for (const Translation& t : kTranslations) {
+    for (const auto& [line, target] : links_of(read_text(t.page))) {
+      const std::size_t hash = target.find('#');
+      const std::string file = target.substr(0, hash);
+      const fs::path path =
+          file.empty() ? kProject / t.page : (kProject / t.page).parent_path() / file;
+      if (!fs::exists(path)) {
+        ADD_FAILURE_AT(t.page.c_str(), static_cast<int>(line))
+            << t.page << ": the link " << target << " reaches no file";
+        continue;
+      }
+      if (hash == std::string::npos || path.extension() != ".md") continue;
+      const std::string anchor = target.substr(hash + 1);
+      const std::string page = path.lexically_relative(kProject).generic_string();
+      bool found = false;
+      for (const Item& i : items_of(page, read_text(page))) {
+        found = found || (i.level > 0 && anchor_of(i.heading) == anchor);
+      }
+      if (!found) {
+        ADD_FAILURE_AT(t.page.c_str(), static_cast<int>(line))
+            << t.page << ": the link " << target << " names no section of " << page;
+      }
     }
   }
 }
@@ -334,6 +415,13 @@ TEST(Translations, FindsTheFirstDifference) {
     EXPECT_NE(compare(it).find(c.expected), std::string::npos) << c.what << ": the failure says\n"
                                                                << compare(it);
   }
+}
+
+TEST(Translations, AnAnchorIsTheHeadingAsTheForgesMakeIt) {
+  EXPECT_EQ(anchor_of("4. L'orario, e un errore"), "4-lorario-e-un-errore");
+  EXPECT_EQ(anchor_of("Velocità massime (velocita)"), "velocità-massime-velocita");
+  EXPECT_EQ(anchor_of("Signs (cartello_indicatore)"), "signs-cartello_indicatore");
+  EXPECT_EQ(anchor_of("Una pendenza del 25 ‰ – o più"), "una-pendenza-del-25---o-più");
 }
 
 TEST(Translations, ACommandsCommentIsProse) {
