@@ -53,15 +53,15 @@ const std::vector<Translation> kTranslations = {
     {"docs/it/train-source.md", {{"docs/train-source.md", "", ""}}},
     {"docs/it/error-codes.md", {{"docs/error-codes.md", "", ""}}},
     {"docs/it/editors.md", {{"docs/editors.md", "", ""}}},
+    {"docs/it/README.md",
+     {{"README.md", "", "Set-up"},
+      {"README.md", "Tools for scenario authors", "Windows executable"}}},
+    {"docs/it/guida.md", {{"docs/README.md", "", ""}}},
 };
 
 // The English authors' pages still to be translated, with the Italian page
 // each will have: when one is written, it moves to kTranslations.
 const std::vector<Translation> kNotYetTranslated = {
-    {"docs/it/README.md",
-     {{"README.md", "", "Set-up"},
-      {"README.md", "Tools for scenario authors", "Windows executable"}}},
-    {"docs/it/guida.md", {{"docs/README.md", "", ""}}},
     {"docs/it/documents.md", {{"docs/documents.md", "", ""}}},
 };
 
