@@ -28,18 +28,18 @@ namespace fs = std::filesystem;
 
 const fs::path kProject = fs::path(SCENARIO_BUILDER_DOCS_DIR).parent_path();
 
-// A part of an English page: from the heading `from` (empty: the top of the
+// A span of an English page: from the heading `from` (empty: the top of the
 // page) up to the heading `until` (empty: the end of the page).
-struct Part {
+struct PageSpan {
   std::string page;
   std::string from;
   std::string until;
 };
 
-// An Italian page and the English it translates, part after part.
+// An Italian page and the English it translates, span after span.
 struct Translation {
   std::string page;
-  std::vector<Part> english;
+  std::vector<PageSpan> english;
 };
 
 // The Italian pages written so far. The entry page for authors is the top
@@ -108,18 +108,18 @@ std::vector<Item> items_of(const std::string& page, const std::string& text) {
   return items;
 }
 
-// The items of an English part; a heading it names and the page lacks is a
+// The items of a span of an English page; a heading it names and the page lacks is a
 // failure of the table above.
-std::vector<Item> items_of(const Part& part) {
-  const std::vector<Item> all = items_of(part.page, read_text(part.page));
+std::vector<Item> items_of(const PageSpan& span) {
+  const std::vector<Item> all = items_of(span.page, read_text(span.page));
   const auto at = [&](const std::string& heading) {
     const auto it = std::find_if(
         all.begin(), all.end(), [&](const Item& i) { return i.level > 0 && i.heading == heading; });
-    if (it == all.end()) ADD_FAILURE() << part.page << " has no heading \"" << heading << "\"";
+    if (it == all.end()) ADD_FAILURE() << span.page << " has no heading \"" << heading << "\"";
     return it;
   };
-  const auto first = part.from.empty() ? all.begin() : at(part.from);
-  const auto last = part.until.empty() ? all.end() : at(part.until);
+  const auto first = span.from.empty() ? all.begin() : at(span.from);
+  const auto last = span.until.empty() ? all.end() : at(span.until);
   if (first > last) return {};
   return {first, last};
 }
@@ -230,8 +230,8 @@ std::optional<std::pair<std::size_t, std::string>> first_difference(
 
 std::vector<Item> english_items(const Translation& t) {
   std::vector<Item> items;
-  for (const Part& part : t.english) {
-    const std::vector<Item> more = items_of(part);
+  for (const PageSpan& span : t.english) {
+    const std::vector<Item> more = items_of(span);
     items.insert(items.end(), more.begin(), more.end());
   }
   return items;
@@ -310,7 +310,7 @@ TEST(Translations, EachPairLinksToTheOther) {
   for (const Translation& t : kTranslations) {
     const std::string italian = read_text(t.page);
     std::set<std::string> pages;
-    for (const Part& part : t.english) pages.insert(part.page);
+    for (const PageSpan& span : t.english) pages.insert(span.page);
     for (const std::string& english : pages) {
       EXPECT_NE(read_text(english).find(link_target(english, t.page)), std::string::npos)
           << english << " does not link to " << t.page << " (`" << link_target(english, t.page)
@@ -390,7 +390,7 @@ TEST(Translations, FindsTheFirstDifference) {
   struct Case {
     const char* what;
     std::string from, to;
-    const char* expected;  // a part of the failure's text
+    const char* expected;  // what the failure must say, in part
   };
   const std::vector<Case> cases = {
       {"a heading one level off", "### Più a fondo", "## Più a fondo",
