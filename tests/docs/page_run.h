@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "docs/console_session.h"
@@ -41,14 +43,31 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// The language of a page: "it" for docs/it/ and its folders, none (the
+// program's own, English) for every other page.
+inline std::string page_language(const std::string& page) {
+  constexpr std::string_view kDocs = "docs/";
+  if (!page.starts_with(kDocs)) return {};
+  const std::size_t slash = page.find('/', kDocs.size());
+  if (slash != kDocs.size() + 2) return {};
+  const std::string language = page.substr(kDocs.size(), 2);
+  const bool letters =
+      std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  return letters ? language : std::string();
+}
+
 // The environment of every command: the program's folder first on PATH, the
-// C locale, HOME in the scratch folder; the sanitizers' options pass through
-// so that a sanitized build runs its program as its tests do.
+// C locale, HOME in the scratch folder, and the page's language as LANGUAGE
+// when it has one, so that the commands of a page in Italian print what an
+// author who reads Italian sees; the sanitizers' options pass through so
+// that a sanitized build runs its program as its tests do.
 inline std::vector<std::string> command_environment(const std::filesystem::path& program,
-                                                    const std::filesystem::path& home) {
+                                                    const std::filesystem::path& home,
+                                                    const std::string& language = {}) {
   std::vector<std::string> env = {
       "PATH=" + program.parent_path().string() + ":/usr/local/bin:/usr/bin:/bin",
       "HOME=" + home.string(), "LC_ALL=C", "TZ=UTC", "TMPDIR=" + home.string()};
+  if (!language.empty()) env.push_back("LANGUAGE=" + language);
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   }
@@ -73,7 +92,7 @@ class PageRun {
   PageRun(std::string page, std::filesystem::path folder, std::filesystem::path program)
       : page_(std::move(page)),
         folder_(std::move(folder)),
-        env_(command_environment(program, folder_)) {}
+        env_(command_environment(program, folder_, page_language(page_))) {}
 
   void run(const PageBlocks& blocks) {
     for (const PageFault& f : blocks.faults) fail(f.line, f.what);
