@@ -39,7 +39,7 @@ expect "json sarif text" scenario-builder check a_linea.txt --format ""
 expect "sarif" scenario-builder compile --format s
 expect "--write-on-error" scenario-builder compile --write
 expect "--werror --write-on-error" scenario-builder compile x y --w
-expect "--help --help-all --version" scenario-builder --
+expect "--help --help-all --lang --version" scenario-builder --
 expect "bash" scenario-builder completion ""
 # File names where a source is expected, and after an option that takes a path.
 touch "$work/BORGOLUCE_linea.txt" "$work/BORGOLUCE_5127-.txt"
