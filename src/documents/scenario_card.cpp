@@ -21,10 +21,11 @@ struct Header {
 
 // "7.35": hours and minutes, the seconds dropped.
 std::string time_text(std::int64_t seconds) {
-  if (seconds < 0) return "-" + time_text(-seconds);
-  const std::int64_t minutes = seconds / 60;
+  // The times come from 32-bit fields, so their magnitude never overflows.
+  std::string text = seconds < 0 ? "-" : "";
+  const std::int64_t minutes = (seconds < 0 ? -seconds : seconds) / 60;
   const std::int64_t mm = minutes % 60;
-  std::string text = std::to_string(minutes / 60);
+  text += std::to_string(minutes / 60);
   text += mm < 10 ? ".0" : ".";
   text += std::to_string(mm);
   return text;
