@@ -37,15 +37,18 @@ expect(client_id ~= nil, 'the server did not start')
 vim.lsp.buf_attach_client(buf, client_id)
 
 -- 1. The address, from the server's standard error in the LSP log.
+-- A loaded machine (a CI run building beside it) can take seconds to start
+-- the server; the wait is generous, and a failure quotes the log's end.
 local address
-expect(vim.wait(10000, function()
+local log_text = ''
+expect(vim.wait(30000, function()
   local log = io.open(vim.lsp.get_log_path(), 'r')
   if not log then return false end
-  local text = log:read('*a')
+  log_text = log:read('*a')
   log:close()
-  address = text:match('the preview of the buffers is at (http://127%.0%.0%.1:%d+/)')
+  address = log_text:match('the preview of the buffers is at (http://127%.0%.0%.1:%d+/)')
   return address ~= nil
-end, 50), 'the LSP log names no address of the preview')
+end, 50), 'the LSP log names no address of the preview; its end:\n' .. log_text:sub(-1500))
 say('the server announced ' .. address)
 
 local function data()
