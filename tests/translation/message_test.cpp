@@ -12,10 +12,13 @@ TEST(Message, PlacesAreFoundInTheirOrderAndOnlyWhereABraceOpensOne) {
     const char* text;
     std::vector<int> places;
   } cases[] = {
-      {"no place", {}},        {"{1} then {2}", {1, 2}}, {"{2} before {1}", {2, 1}},
-      {"{12}", {12}},          {"{} {0} {x} {1", {}},  // not places: empty, zero, a letter,
-                                                       // unclosed
-      {"{1234}", {}},                                  // more digits than any template has
+      {"no place", {}},
+      {"{1} then {2}", {1, 2}},
+      {"{2} before {1}", {2, 1}},
+      {"{12}", {12}},
+      {"{} {0} {x} {1", {}},  // not places: empty, zero, a letter,
+                              // unclosed
+      {"{1234}", {}},         // more digits than any template has
       {"`{row}` at {1}", {1}},
   };
   for (const auto& c : cases) EXPECT_EQ(placeholders(c.text), c.places) << c.text;
