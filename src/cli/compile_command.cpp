@@ -327,6 +327,13 @@ nlohmann::json outcome_json(const Analysis& a, const Output& output) {
   return j;
 }
 
+// A document option given once per value: each occurrence takes exactly one
+// value, so that a station name never swallows the sources that follow it.
+void add_repeatable(CLI::App& command, const char* name, std::vector<std::string>& values,
+                    const char* help, const char* type) {
+  command.add_option(name, values, help)->type_name(type)->allow_extra_args(false);
+}
+
 }  // namespace
 
 void add_compile_options(CLI::App& command, CompileOptions& o) {
@@ -350,31 +357,21 @@ void add_compile_options(CLI::App& command, CompileOptions& o) {
   command
       .add_option("--category", o.category, N_("The letter after V<max> on the card (default B)"))
       ->type_name(N_("LETTER"));
-  command
-      .add_option("--running-speed", o.running_speeds,
-                  N_("The running speed printed beside a speed limit (repeatable)"))
-      ->type_name(N_("LIMIT=SPEED"))
-      ->allow_extra_args(false);
-  command
-      .add_option("--stop", o.stops,
-                  N_("A station where the train stops, with its times H.MM (repeatable)"))
-      ->type_name(N_("STATION=ARRIVAL[/DEPARTURE]"))
-      ->allow_extra_args(false);
-  command
-      .add_option("--station-km", o.station_km,
-                  N_("The chainage the card prints for a station (repeatable)"))
-      ->type_name(N_("STATION=KM+MMM"))
-      ->allow_extra_args(false);
-  command
-      .add_option("--card-break", o.card_breaks,
-                  N_("A card ends at this station and the next begins with it (repeatable)"))
-      ->type_name(N_("STATION"))
-      ->allow_extra_args(false);
-  command
-      .add_option("--tunnel", o.tunnels,
-                  N_("Only the portals of the tunnels named go on the card (repeatable)"))
-      ->type_name(N_("NAME"))
-      ->allow_extra_args(false);
+  add_repeatable(command, "--running-speed", o.running_speeds,
+                 N_("The running speed printed beside a speed limit (repeatable)"),
+                 N_("LIMIT=SPEED"));
+  add_repeatable(command, "--stop", o.stops,
+                 N_("A station where the train stops, with its times H.MM (repeatable)"),
+                 N_("STATION=ARRIVAL[/DEPARTURE]"));
+  add_repeatable(command, "--station-km", o.station_km,
+                 N_("The chainage the card prints for a station (repeatable)"),
+                 N_("STATION=KM+MMM"));
+  add_repeatable(command, "--card-break", o.card_breaks,
+                 N_("A card ends at this station and the next begins with it (repeatable)"),
+                 N_("STATION"));
+  add_repeatable(command, "--tunnel", o.tunnels,
+                 N_("Only the portals of the tunnels named go on the card (repeatable)"),
+                 N_("NAME"));
   command
       .add_option("--notes", o.notes,
                   N_("The route notes' text (default: ID_NUM-note.txt beside the train source)"))
