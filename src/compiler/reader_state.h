@@ -77,7 +77,7 @@ struct ReaderState {
   Field keyword;  // the candidate keyword field (`riga`)
 
   Long next_sign_slot = kFirstSignSlot;  // item that the next sign text takes
-  RunningValue gradient{&cella::pendenza, "gradient", stored_gradient, gradient_of_byte, false};
+  RunningValue gradient{&cella::pendenza, N_("gradient"), stored_gradient, gradient_of_byte, false};
   Long geometry_metre = 2;             // next metre of the track plan to compute
   std::optional<Long> last_curve_end;  // where the last curve row ends
 
@@ -131,8 +131,9 @@ struct ReaderState {
   }
 
   // A warning at the place of a field of the source being read.
-  void warn(Warning w, const Field& at, std::string text);
+  void warn(Warning w, const Field& at, Message message);
   // Warns when a profile row comes before the row read last.
+  // `profile` names the rows in the catalogue's words ("gradient").
   void check_order(std::optional<Long>* last, Long p, const Field& at, const char* profile);
 
   // Opens a source for reading; false when it does not exist.

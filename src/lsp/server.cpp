@@ -56,6 +56,16 @@ std::optional<std::string> scenario_of_train(const std::string& path) {
   return name.substr(0, name.size() - suffix);
 }
 
+// The language of the client's `locale` ("it", "it-IT"): English for a
+// locale the server does not speak, or none.
+Language client_language(const json& params) {
+  if (!params.is_object()) return Language();
+  const auto it = params.find("locale");
+  if (it == params.end() || !it->is_string()) return Language();
+  const std::string locale = it->get<std::string>();
+  return Language::named(locale.substr(0, locale.find_first_of("-_.@"))).value_or(Language());
+}
+
 }  // namespace
 
 std::optional<std::string> path_from_uri(std::string_view uri) {
@@ -179,6 +189,7 @@ json LspServer::dispatch(const std::string& method, const json& params) {
   if (method == "initialize") {
     initialized_ = true;
     read_client_capabilities(params);
+    language_ = client_language(params);
     return initialize_result();
   }
   if (method == "initialized") return nullptr;
@@ -383,7 +394,7 @@ void LspServer::check(const std::string& line_path, const std::string& train_pat
 void LspServer::publish(const std::string& path, Source source, const Analysis& a, json notes) {
   json list = json::array();
   for (const Diagnostic& d : a.diagnostics) {
-    if (d.file == path) list.push_back(lsp_diagnostic(d));
+    if (d.file == path) list.push_back(lsp_diagnostic(d, language_));
   }
   for (json& n : notes) list.push_back(std::move(n));
   for (json& n : unmapped_notes(path)) list.push_back(std::move(n));
@@ -468,7 +479,9 @@ json LspServer::code_actions(const json& params) const {
   for (std::size_t i = 0; i < fixes.size(); ++i) {
     if (!fixes[i]) continue;
     const json edit = lsp_edits({fixes[i]->edit});
-    actions.push_back({{"title", fixes[i]->title},
+    const std::string title =
+        language_.is_english() ? fixes[i]->title : language_.say(fixes[i]->text);
+    actions.push_back({{"title", title},
                        {"kind", "quickfix"},
                        {"isPreferred", true},
                        {"diagnostics", json::array({*asked[i]})},
