@@ -277,7 +277,7 @@ RecordedCode ReaderState::read_failure(const ReadError& e) const {
     const int index = reader->fields_on_row_line();
     if (index >= 1 && static_cast<std::size_t>(index) <= row_syntax->fields.size()) {
       c.message = tr("the {1} field of `{2}`, {3}: {4}", ordinal(index), name,
-                     row_syntax->fields[static_cast<std::size_t>(index - 1)], e.reason());
+                     tr(row_syntax->fields[static_cast<std::size_t>(index - 1)]), e.reason());
     }
   }
   return c;
