@@ -370,11 +370,12 @@ void LspServer::check(const std::string& line_path, const std::string& train_pat
   if (publish_line) {
     json notes = json::array();
     if (train_path.empty()) {
-      std::string note = "no train source ";
-      note += FileNames{s.scenario, "NUM"}.train_source();
-      note += " in ";
-      note += directory_of(line_path).empty() ? "." : directory_of(line_path);
-      note += ": the line source is checked alone, and the train's rows are not";
+      // The paths are UTF-8 already: said as they are.
+      const std::string note = language_.say(
+          tr("no train source {1} in {2}: the line source is checked alone, and the train's rows "
+             "are not",
+             FileNames{s.scenario, "NUM"}.train_source(),
+             directory_of(line_path).empty() ? "." : directory_of(line_path)));
       notes.push_back(lsp_note(first_line, lsp_severity::kInformation, note));
     }
     publish(line_path, Source::kLine, a, std::move(notes));
@@ -382,9 +383,9 @@ void LspServer::check(const std::string& line_path, const std::string& train_pat
   if (publish_train) {
     json notes = json::array();
     if (line_text == nullptr) {
-      std::string note = "no line source ";
-      note += name_of(line_path);
-      note += " beside this train source: the train is checked without its line";
+      const std::string note = language_.say(
+          tr("no line source {1} beside this train source: the train is checked without its line",
+             name_of(line_path)));
       notes.push_back(lsp_note(first_line, lsp_severity::kInformation, note));
     }
     publish(train_path, Source::kTrain, a, std::move(notes));
@@ -413,8 +414,8 @@ json LspServer::unmapped_notes(const std::string& path) const {
     const TextPosition at = view.position_of(offset);
     notes.push_back(lsp_note(line_range(at.line, at.character, at.character + 1),
                              lsp_severity::kWarning,
-                             "this character has no Windows-1252 form: it is checked, "
-                             "and would be saved, as `?`"));
+                             language_.say(tr("this character has no Windows-1252 form: it is "
+                                              "checked, and would be saved, as `?`"))));
   }
   return notes;
 }
