@@ -150,7 +150,8 @@ RowOutcome read_mountain(ReaderState& st) {
   const Field kind = st.reader->last();
   if (st.out_of_range(inizio, at)) return st.range_failure();
   const RowOutcome e = st.call_storer(at, inizio, [&] { memo_montagna(st.m, inizio, fine, tipo); });
-  if (e == RowOutcome::kContinue) st.check_fits(kind, "the kind", tipo > 10 ? tipo - 10 : tipo, 8);
+  if (e == RowOutcome::kContinue)
+    st.check_fits(kind, tr("the kind"), tipo > 10 ? tipo - 10 : tipo, 8);
   return e;
 }
 
@@ -171,7 +172,7 @@ RowOutcome read_boards(ReaderState& st) {
     st.explain_taken(kBoardsCellTaken, c);
     return e;
   }
-  st.check_fits(f[4], "strisces * 10 + strisced", std::int64_t{v[4]} * 10 + v[8], 16);
+  st.check_fits(f[4], plain("strisces * 10 + strisced"), std::int64_t{v[4]} * 10 + v[8], 16);
   st.placed(kSpeedBoards, c, v[0], at);
   // Boards with stripes announce a lower speed ahead; the speed holds from
   // the board without stripes on.

@@ -253,8 +253,8 @@ void ReaderState::check_timetable() {
         tr("the timetable gives {1} from {2} ({3}, {4}) to {5} ({6}, {7}), but the speed limits "
            "need at least {8}, each cell run at its limit: give the train more time or raise the "
            "limits",
-           duration_text(scheduled), a.name, kilometre_text(a.position), clock_text(a.time), b.name,
-           kilometre_text(b.position), clock_text(b.time), duration_text(*fastest))));
+           duration_message(scheduled), a.name, kilometre_text(a.position), clock_text(a.time),
+           b.name, kilometre_text(b.position), clock_text(b.time), duration_message(*fastest))));
   }
 }
 
@@ -262,14 +262,13 @@ void ReaderState::check_timetable() {
 
 namespace sb {
 
-void ReaderState::check_fits(const Field& at, const std::string& what, std::int64_t value,
-                             int bits) {
+void ReaderState::check_fits(const Field& at, const Message& what, std::int64_t value, int bits) {
   const std::int64_t kept = bits == 16 ? std::int64_t{low16(value)} : std::int64_t{low8(value)};
   if (kept == value) return;
   const int lowest = bits == 16 ? -32768 : 0;
   const int highest = bits == 16 ? 32767 : 255;
   warn(Warning::kValueTruncated, at,
-       what == at.text
+       what == plain(at.text)
            ? tr("the value {1} does not fit its {2}-bit field ({3} to {4}) and is stored as {5}",
                 at.text, bits, lowest, highest, kept)
            : tr("{1} = {2} does not fit its {3}-bit field ({4} to {5}) and is stored as {6}", what,

@@ -227,11 +227,12 @@ struct ReaderState {
   void warn_beyond_line_end(Long p, const Field& at, const char* what, bool plural = false);
   // A text that is not Windows-1252; `at` is the text's own field.
   void check_text(const Field& at);
-  // Warns when `value`, a row's field or a value made of its fields
-  // (`what`: "s1 * 10 + d1"), does not fit the `bits` of the cell or item
-  // field it goes into (16: signed, 8: unsigned), and only its low bits are
-  // kept.
-  void check_fits(const Field& at, const std::string& what, std::int64_t value, int bits);
+  // Warns when `value`, a row's field or a value made of its fields, does
+  // not fit the `bits` of the cell or item field it goes into (16: signed, 8:
+  // unsigned), and only its low bits are kept. `what` is the field's own text
+  // (plain), or what the value is: a formula of the row's fields (plain, "s1 *
+  // 10 + d1") or words of the catalogue ("the kind").
+  void check_fits(const Field& at, const Message& what, std::int64_t value, int bits);
   // After a refusal with `code` for cell `c` already taken: says in the
   // code's detail what holds that cell and which row put it there.
   void explain_taken(Long code, std::int64_t c);

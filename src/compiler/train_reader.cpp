@@ -41,14 +41,14 @@ Long to_long(std::int64_t v) {
 // each warned of when it does not fit.
 void check_signal_fields(ReaderState& st, const Long (&v)[11], const Field (&f)[11]) {
   const auto combined = [&](int i, int j, const char* what) {
-    st.check_fits(f[i], what, std::int64_t{v[i]} * 10 + v[j], 16);
+    st.check_fits(f[i], plain(what), std::int64_t{v[i]} * 10 + v[j], 16);
   };
   combined(2, 7, "s1 * 10 + d1");
   combined(3, 8, "s2 * 10 + d2");
   combined(4, 9, "s3 * 10 + d3");
-  st.check_fits(f[5], "rapp * 10 + sx * 3 + dx",
+  st.check_fits(f[5], plain("rapp * 10 + sx * 3 + dx"),
                 std::int64_t{v[5]} * 10 + std::int64_t{v[1]} * 3 + v[6], 16);
-  if (v[1] == 2 && (v[10] < 1 || v[10] > 100)) st.check_fits(f[10], f[10].text, v[10], 8);
+  if (v[1] == 2 && (v[10] < 1 || v[10] > 100)) st.check_fits(f[10], plain(f[10].text), v[10], 8);
 }
 
 RowOutcome read_signal(ReaderState& st) {
@@ -127,9 +127,9 @@ RowOutcome read_slowdown(ReaderState& st) {
   st.placed(kSlowdownEnd, end, v[0], at);
   st.slowdowns.push_back({start, end, v[0], v[1], st.place_of(at), st.place_of(f[1])});
   st.report.slowdowns.push_back({v[0], v[1], v[2]});
-  st.check_fits(f[1], f[1].text, v[1], 16);
-  st.check_fits(f[3], f[3].text, v[3], 16);
-  if (v[5] != 0) st.check_fits(f[5], f[5].text, v[5], 16);
+  st.check_fits(f[1], plain(f[1].text), v[1], 16);
+  st.check_fits(f[3], plain(f[3].text), v[3], 16);
+  if (v[5] != 0) st.check_fits(f[5], plain(f[5].text), v[5], 16);
   if (v[2] > 0 && v[2] < kCellLength) {
     st.warn(Warning::kShortSlowdown, f[2],
             tr("a slowdown {1} m long ends in the cell where it starts or the next: the length is "
@@ -159,7 +159,7 @@ RowOutcome read_abbattimento(ReaderState& st) {
   if (v > 0) {
     cell.genere = kMark;
     cell.dato1 = low16(v);
-    st.check_fits(value, value.text, v, 16);
+    st.check_fits(value, plain(value.text), v, 16);
   } else {
     cell.genere = kMarkWithoutValue;
   }
