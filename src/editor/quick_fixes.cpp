@@ -1,5 +1,8 @@
 #include "editor/quick_fixes.h"
 
+#include <string>
+#include <utility>
+
 #include "editor/source_view.h"
 #include "support/text_encoding.h"
 
@@ -38,7 +41,10 @@ std::optional<QuickFix> quote_fix(const SourceView& view, std::string_view text,
   if (quoted.empty() || quoted.find('"') != std::string_view::npos) return std::nullopt;
   QuickFix fix;
   fix.say(tr("Put the text in double quotes"));
-  fix.edit = {{first.start, last.end}, "\"" + utf8_from_cp1252(quoted) + "\""};
+  std::string replacement = "\"";
+  replacement += utf8_from_cp1252(quoted);
+  replacement += '"';
+  fix.edit = {{first.start, last.end}, std::move(replacement)};
   return fix;
 }
 
