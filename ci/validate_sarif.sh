@@ -85,6 +85,12 @@ if [[ $compile_help == *sarif* ]]; then
   printf '%s\r\n' '[generale]' 'velocita,   0,    80' 'velocita, 5000, 90' 'velocita, 4000, 70' \
     '[fine]' >"$mistakes/PROVA_12-.txt"
   compile_sarif "$work/mistakes.sarif" "$mistakes/PROVA_linea.txt" "$mistakes/PROVA_12-.txt"
+  # The same in Italian, whose translations go in the property bags.
+  if [[ $("$exe" --help 2>&1 || true) == *--lang* ]]; then
+    compile_sarif "$work/mistakes-it.sarif" --lang it "$mistakes/PROVA_linea.txt" \
+      "$mistakes/PROVA_12-.txt"
+    logs+=("$work/mistakes-it.sarif=errors")
+  fi
 
   "$exe" sources -o "$work/builtin" >/dev/null
   compile_sarif "$work/builtin.sarif" "$work/builtin/BORGOLUCE_linea.txt" \

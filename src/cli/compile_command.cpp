@@ -239,7 +239,7 @@ bool read_notes(DocumentRequest& d, Environment& env) {
 // kept them from being written; and the exit status of the compile.
 struct Output {
   std::vector<std::string> written;
-  std::string problem;
+  Message problem;  // UTF-8; English in the JSON report, the run's language on the terminal
   int status = exit_status::kOk;
 };
 
@@ -266,8 +266,8 @@ void write_complete(const CompileOptions& o, const Analysis& a, const FileNames&
     extra = document_files(a, names, *documents, &problem);
     if (!problem.empty()) {
       // A suggestion ends the message with its question.
-      r.problem = utf8_from_cp1252(problem) +
-                  (problem.back() == '?' ? " No file was written" : "; no file was written");
+      r.problem = problem.back() == '?' ? tr("{1} No file was written", utf8_from_cp1252(problem))
+                                        : tr("{1}; no file was written", utf8_from_cp1252(problem));
       r.status = exit_status::kUsage;
       return;
     }
@@ -278,7 +278,7 @@ void write_complete(const CompileOptions& o, const Analysis& a, const FileNames&
     for (const std::string& name : write_compiled_set(*a.model, names, path_of, env.files, extra))
       r.written.push_back(path_of(name));
   } catch (const FileError& e) {
-    r.problem = e.what();
+    r.problem = plain(e.what());
     r.status = exit_status::kFileFailure;
   }
 }
@@ -292,21 +292,21 @@ Output write_output_files(const CompileOptions& o, const Analysis& a, const File
   switch (a.outcome.kind) {
     case CompileOutcome::Kind::kComplete:
       if (errors && !o.write_on_error) {
-        r.problem =
-            "no compiled file was written, and any older ones were left as they are; correct the "
-            "errors, or give --write-on-error for the files the rules make of these sources";
+        r.problem = tr(
+            "no compiled file was written, and any older ones were left as they are; correct "
+            "the errors, or give --write-on-error for the files the rules make of these sources");
         break;
       }
       write_complete(o, a, names, documents, env, r);
       break;
     case CompileOutcome::Kind::kNoCells:
       r.problem =
-          "the line has no cells (no valid line length was read): no compiled file was written";
+          tr("the line has no cells (no valid line length was read): no compiled file was written");
       r.status = exit_status::kScenarioErrors;
       break;
     case CompileOutcome::Kind::kFatal:
-      r.problem = "error " + std::to_string(a.outcome.fatal_code) + ": " +
-                  error_message(a.outcome.fatal_code) + ": no compiled file was written";
+      r.problem = tr("error {1}: {2}: no compiled file was written", a.outcome.fatal_code,
+                     error_message_text(a.outcome.fatal_code));
       r.status = exit_status::kFatal;
       break;
   }
@@ -323,7 +323,7 @@ nlohmann::json outcome_json(const Analysis& a, const Output& output) {
   j["fatal"] = a.outcome.kind == CompileOutcome::Kind::kFatal ? nlohmann::json(a.outcome.fatal_code)
                                                               : nlohmann::json(nullptr);
   j["files"] = output.written;
-  if (!output.problem.empty()) j["problem"] = output.problem;
+  if (!output.problem.empty()) j["problem"] = english().say(output.problem);
   return j;
 }
 
@@ -419,7 +419,7 @@ int compile_command(const CompileOptions& o, Environment& env) {
   // diagnostics.
   report_diagnostics(a.diagnostics, *loaded, o.format, env, outcome_json(a, output));
   if (o.format != ReportFormat::kJson && !output.problem.empty())
-    env.err << kPrefix << output.problem << "\n";
+    env.err << kPrefix << env.language.say(output.problem) << "\n";
   if (o.format == ReportFormat::kText) {
     for (const std::string& path : output.written) env.out << "wrote " << path << "\n";
   }

@@ -61,10 +61,10 @@ void say_doubts(const RoundTrip& t, const FileNames& names, Environment& env) {
 void say_code(const RoundTrip& t, const FileNames& names, const RecordedCode& c, Environment& env) {
   env.err << "  error " << c.code;
   if (c.position) env.err << " at " << *c.position << " m";
-  std::string message = c.message;
+  std::string message = english().say(c.message);
   if (message.empty()) {
     message = error_message(c.code);
-    if (!c.detail.empty()) message += ": " + c.detail;
+    if (!c.detail.empty()) message += ": " + english().say(c.detail);
   }
   env.err << ": " << message << "\n";
   if (!c.place) return;

@@ -71,7 +71,7 @@ void print_text_report(const std::vector<Diagnostic>& diagnostics, const LoadedS
   const SourceLines line_lines(loaded.line_text), train_lines(loaded.train_text);
   for (const Diagnostic& d : diagnostics) {
     const bool train = d.file == loaded.train_file && loaded.train_file != loaded.line_file;
-    env.err << format_diagnostic(d, train ? train_lines : line_lines);
+    env.err << format_diagnostic(d, train ? train_lines : line_lines, env.language);
   }
   env.err << diagnostics_summary(diagnostics, env.language) << "\n";
 }
@@ -135,12 +135,13 @@ void report_diagnostics(const std::vector<Diagnostic>& diagnostics, const Loaded
   switch (format) {
     case ReportFormat::kJson:
       fields["diagnostics"] = nlohmann::json::array();
-      for (const Diagnostic& d : diagnostics) fields["diagnostics"].push_back(diagnostic_json(d));
+      for (const Diagnostic& d : diagnostics)
+        fields["diagnostics"].push_back(diagnostic_json(d, env.language));
       fields["summary"] = diagnostics_summary(diagnostics);
       env.out << fields.dump(2) << "\n";
       return;
     case ReportFormat::kSarif:
-      env.out << diagnostics_sarif(diagnostics, SCENARIO_BUILDER_VERSION);
+      env.out << diagnostics_sarif(diagnostics, SCENARIO_BUILDER_VERSION, env.language);
       return;
     case ReportFormat::kText:
       print_text_report(diagnostics, loaded, env);

@@ -92,6 +92,28 @@ std::string kind_with_article(Byte genere) {
   return s;
 }
 
+Message kind_with_article_text(Byte genere) {
+  // The kinds with their articles as whole phrases, for the catalogue: a
+  // language puts its article, and its agreement, where it must.
+  static constexpr std::array<std::pair<Byte, std::string_view>, 12> kPhrases = {{
+      {kFree, N_("a free cell")},
+      {kSignal, N_("a signal")},
+      {kSlowdownEnd, N_("a slowdown end")},
+      {kSlowdownStart, N_("a slowdown start")},
+      {kSlowdownWarning, N_("a slowdown warning point")},
+      {kBeforeWarning, N_("a cell before a slowdown warning point")},
+      {kSpeedBoards, N_("speed indicator boards")},
+      {kStationEnd, N_("a station end mark")},
+      {kMountainMark, N_("a mountain mark")},
+      {kMark, N_("an abbattimento mark")},
+      {kMarkWithoutValue, N_("an abbattimento mark without a value")},
+      {kSign, N_("a sign")},
+  }};
+  for (const auto& [kind, phrase] : kPhrases)
+    if (kind == genere) return tr(phrase);
+  return tr("an element of kind {1}", genere);
+}
+
 bool kind_is_plural(Byte genere) {
   const CellKindInfo* k = cell_kind(genere);
   return k != nullptr && k->article.empty();

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "compiler/route_model.h"
+#include "translation/message.h"
 
 namespace sb {
 
@@ -77,6 +78,8 @@ const CellKindInfo* cell_kind(Byte genere);
 // "a signal", "speed indicator boards"; "an element of kind 7" for a kind
 // the compiler never writes.
 std::string kind_with_article(Byte genere);
+// The same as a message for any language.
+Message kind_with_article_text(Byte genere);
 
 // Whether the name of a kind is a plural ("speed indicator boards"), for
 // the verb that follows it.

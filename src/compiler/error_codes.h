@@ -18,6 +18,7 @@
 
 #include "compiler/cell_kinds.h"
 #include "compiler/route_model.h"
+#include "translation/message.h"
 
 namespace sb {
 
@@ -73,13 +74,13 @@ enum class CodeTarget : std::uint8_t {
 
 struct ErrorCodeInfo {
   Long code;
-  std::string_view text;  // each "{}" stands for the next of `limits`
+  std::string_view text;  // {1} and {2} stand for `limits` (a template of the catalogue)
   std::int64_t limits[2];
   bool has_position;  // the reader records a position in metres with it
   CodeTarget target;
   std::optional<Placement> cell;  // how the position gives the cell the code names
   bool fatal;                     // errore ends the run: nothing is written
-  std::string_view hint;          // what to change, in the author's words ("{}" as in text)
+  std::string_view hint;          // what to change, in the author's words (places as in text)
 };
 
 // The table: every code, in ascending order of code.
@@ -88,11 +89,14 @@ std::span<const ErrorCodeInfo> error_code_table();
 // The entry of a code; nullptr for a code not in the table.
 const ErrorCodeInfo* error_code(Long code);
 
-// The message of a code, with its limits filled in, or "unknown error code".
+// The message of a code, with its limits filled in, or "unknown error code";
+// as a message for any language, and in English.
+Message error_message_text(Long code);
 std::string error_message(Long code);
 
 // What an author changes to mend it, with its limits filled in; empty when the
 // diagnostic says it itself (code 25).
+Message error_hint_text(Long code);
 std::string error_hint(Long code);
 
 // Whether the reader records a position in metres together with this code.
@@ -100,17 +104,22 @@ bool code_has_position(Long code);
 
 // An unexpected failure while reading a source (a row cut short, text in a
 // numeric field, a value that does not fit its conversion): the reader's trap
-// turns it into code 25.
+// turns it into code 25. It says what could not be read as a message; what()
+// gives it in English.
 class ReadError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ReadError(Message reason);
+  const Message& reason() const { return reason_; }
+
+ private:
+  Message reason_;
 };
 
 // Input beyond one of the reader's limits (input_limits.h): the same trap,
 // but it records the limit's own code instead of code 25.
 class LimitError : public ReadError {
  public:
-  LimitError(Long code, const std::string& text) : ReadError(text), code_(code) {}
+  LimitError(Long code, Message reason) : ReadError(std::move(reason)), code_(code) {}
   Long code() const { return code_; }
 
  private:

@@ -54,7 +54,7 @@ void FieldReader::start_field() {
   last_.offset = pos_;
   last_.text.clear();
   field_start_ = pos_;
-  if (ended) throw ReadError("the file ends in the middle of a row");
+  if (ended) throw ReadError(tr("the file ends in the middle of a row"));
 }
 
 void FieldReader::end_field(std::size_t end) {
@@ -66,8 +66,8 @@ void FieldReader::end_field(std::size_t end) {
 void FieldReader::check_length() const {
   const std::size_t length = pos_ - field_start_;
   if (length > kMaxFieldBytes) {
-    throw LimitError(kFieldTooLong, "a field of " + std::to_string(length) +
-                                        " bytes, the longest is " + std::to_string(kMaxFieldBytes));
+    throw LimitError(kFieldTooLong,
+                     tr("a field of {1} bytes, the longest is {2}", length, kMaxFieldBytes));
   }
 }
 
@@ -103,19 +103,19 @@ Long FieldReader::read_long() {
   if (i < digits.size() && (digits[i] == '+' || digits[i] == '-')) negative = digits[i++] == '-';
   if (i == digits.size()) {
     if (digits.empty()) return 0;
-    throw ReadError("a sign without a number");
+    throw ReadError(tr("a sign without a number"));
   }
   std::int64_t value = 0;
   for (; i < digits.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(digits[i])))
-      throw ReadError("\"" + std::string(digits) + "\" is not a number");
+      throw ReadError(tr("\"{1}\" is not a number", digits));
     value = value * 10 + (digits[i] - '0');
     if (value > std::int64_t{std::numeric_limits<Long>::max()} + 1)
-      throw ReadError(std::string(digits) + " does not fit 32 bits");
+      throw ReadError(tr("{1} does not fit 32 bits", digits));
   }
   if (negative) value = -value;
   if (value > std::numeric_limits<Long>::max())
-    throw ReadError(std::string(digits) + " does not fit 32 bits");
+    throw ReadError(tr("{1} does not fit 32 bits", digits));
   return static_cast<Long>(value);
 }
 

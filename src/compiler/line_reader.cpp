@@ -116,8 +116,9 @@ RowOutcome read_curve(ReaderState& st) {
   if (!curvature(word.text, &k)) return st.fail(kBadCurve, word);
   if (st.last_curve_end && s < *st.last_curve_end) {
     st.warn(Warning::kOverlappingCurves, at,
-            "this curve begins at " + std::to_string(s) + " m, before the curve above it ends at " +
-                std::to_string(*st.last_curve_end) + " m: the track plan bends by both");
+            tr("this curve begins at {1} m, before the curve above it ends at {2} m: the track "
+               "plan bends by both",
+               s, *st.last_curve_end));
   }
   st.last_curve_end = std::int64_t{s} + l;
   TrackPlan& t = st.m.tracciato;
@@ -149,7 +150,8 @@ RowOutcome read_mountain(ReaderState& st) {
   const Field kind = st.reader->last();
   if (st.out_of_range(inizio, at)) return st.range_failure();
   const RowOutcome e = st.call_storer(at, inizio, [&] { memo_montagna(st.m, inizio, fine, tipo); });
-  if (e == RowOutcome::kContinue) st.check_fits(kind, "the kind", tipo > 10 ? tipo - 10 : tipo, 8);
+  if (e == RowOutcome::kContinue)
+    st.check_fits(kind, tr("the kind"), tipo > 10 ? tipo - 10 : tipo, 8);
   return e;
 }
 
@@ -170,7 +172,7 @@ RowOutcome read_boards(ReaderState& st) {
     st.explain_taken(kBoardsCellTaken, c);
     return e;
   }
-  st.check_fits(f[4], "strisces * 10 + strisced", std::int64_t{v[4]} * 10 + v[8], 16);
+  st.check_fits(f[4], plain("strisces * 10 + strisced"), std::int64_t{v[4]} * 10 + v[8], 16);
   st.placed(kSpeedBoards, c, v[0], at);
   // Boards with stripes announce a lower speed ahead; the speed holds from
   // the board without stripes on.
@@ -178,7 +180,7 @@ RowOutcome read_boards(ReaderState& st) {
     st.boards.push_back({c, {v[1], v[2], v[3], v[5], v[6], v[7]}, st.place_of(at)});
     st.report.speed_boards.push_back(v[0]);
   }
-  st.warn_beyond_line_end(v[0], at, "the speed boards", true);
+  st.warn_beyond_line_end(v[0], at, N_("the speed boards"), true);
   return e;
 }
 
@@ -207,7 +209,7 @@ RowOutcome read_sign(ReaderState& st) {
       {static_cast<std::size_t>(st.next_sign_slot), p, st.place_of(text_field), SourcePlace{}});
   --st.next_sign_slot;
   st.placed(kSign, c, p, at);
-  st.warn_beyond_line_end(p, at, "the sign");
+  st.warn_beyond_line_end(p, at, N_("the sign"));
   st.check_text(text_field);
   return RowOutcome::kContinue;
 }
@@ -236,7 +238,7 @@ RowOutcome element(ReaderState& st) {
     st.warn_unrecognised(RowPlace::kLineElements);
   if (matched && e == RowOutcome::kContinue && !f.empty() && f.front() == '[')
     st.warn(Warning::kKeywordInHeader, st.keyword,
-            "the header `" + f + "` holds a keyword and is read as a row: name it otherwise");
+            tr("the header `{1}` holds a keyword and is read as a row: name it otherwise", f));
   return e;
 }
 
@@ -266,7 +268,7 @@ void start_elements(ReaderState& st) {
   progressive_ordina(m);
   m.n_montagne = 0;
   if (m.scrivi_linea != 0) {
-    if (!m.tracciato.allocated()) throw ReadError("no line length was read");
+    if (!m.tracciato.allocated()) throw ReadError(tr("no line length was read"));
     m.tracciato.set_integer(0, 0, 0);
     m.tracciato.set_integer(1, 0, 1);
   }
@@ -276,7 +278,7 @@ void start_elements(ReaderState& st) {
 void finish_elements(ReaderState& st) {
   RouteModel& m = st.m;
   st.close_and_remove(Source::kLine);
-  if (!m.has_cells()) throw ReadError("no line length was read");
+  if (!m.has_cells()) throw ReadError(tr("no line length was read"));
   complete_running_value(st, st.gradient);
   if (m.scrivi_linea != 0 && st.geometry_metre <= m.lunghezza_estesa - 2) {
     m.tracciato.add_straight(st.geometry_metre, m.lunghezza_estesa - 2);

@@ -78,53 +78,59 @@ bool not_windows_1252(std::string_view s) {
 
 // The warning for a header that is not one of the source's sections, or
 // none when it is one.
-std::optional<std::string> unknown_section_text(const std::string& f, Source source) {
+std::optional<Message> unknown_section_text(const std::string& f, Source source) {
   const auto headers = section_headers(source);
   const std::string lower = ascii_lowered(f);
   const auto first = lower.find_first_not_of(' ');
   const std::string trimmed = lower.substr(first, lower.find_last_not_of(' ') - first + 1);
   if (std::find(headers.begin(), headers.end(), trimmed) != headers.end()) return std::nullopt;
-  std::string text = "`";
-  text += f;
-  text += "` is not a section of the ";
-  text += source == Source::kLine ? "line" : "train";
-  text += " source, which has";
+  std::string list;
   for (const std::string_view h : headers) {
-    text += ' ';
-    text += h;
+    if (!list.empty()) list += ' ';
+    list += h;
   }
-  text += "; the headers only group rows, and mark no place";
-  return text;
+  if (source == Source::kLine)
+    return tr(
+        "`{1}` is not a section of the line source, which has {2}; the headers only group "
+        "rows, and mark no place",
+        f, list);
+  return tr(
+      "`{1}` is not a section of the train source, which has {2}; the headers only group "
+      "rows, and mark no place",
+      f, list);
 }
 
 struct RowWarning {
   Warning kind;
-  std::string text;
+  Message text;
 };
 
 RowWarning unknown_keyword(const std::string& f, RowPlace place) {
   const auto near = nearest_keyword(f, place);
-  return {Warning::kUnknownKeyword,
-          "unknown keyword `" + f + "`: this row is passed over" +
-              (near ? "; did you mean `" + std::string(*near) + "`?" : std::string())};
+  if (near) {
+    return {Warning::kUnknownKeyword,
+            tr("unknown keyword `{1}`: this row is passed over; did you mean `{2}`?", f, *near)};
+  }
+  return {Warning::kUnknownKeyword, tr("unknown keyword `{1}`: this row is passed over", f)};
 }
 
 // A row of the [generale] section that the reader passes over.
 RowWarning generale_row_warning(const std::string& f) {
   if (generale_keyword(f)) {
     return {Warning::kKeywordCase,
-            "`" + f + "` is read only when written in lower case, as in `" +
-                std::string(nearest_keyword(f, RowPlace::kGenerale).value_or("sfondo uno")) +
-                "`: this row is passed over"};
+            tr("`{1}` is read only when written in lower case, as in `{2}`: this row is passed "
+               "over",
+               f, nearest_keyword(f, RowPlace::kGenerale).value_or("sfondo uno"))};
   }
   if (line_element_keyword(f)) {
     return {Warning::kWrongSection,
-            "`" + f + "` rows are read after the [generale] section, not in it: this row is " +
-                "passed over; move it below the first section header such as [curve]"};
+            tr("`{1}` rows are read after the [generale] section, not in it: this row is passed "
+               "over; move it below the first section header such as [curve]",
+               f)};
   }
   if (train_keyword(f)) {
     return {Warning::kWrongSection,
-            "`" + f + "` is a keyword of the train source: this row is passed over"};
+            tr("`{1}` is a keyword of the train source: this row is passed over", f)};
   }
   return unknown_keyword(f, RowPlace::kGenerale);
 }
@@ -133,17 +139,18 @@ RowWarning generale_row_warning(const std::string& f) {
 // passes over.
 RowWarning element_row_warning(const std::string& f, RowPlace place) {
   if (place == RowPlace::kLineElements && generale_keyword(f)) {
-    return {Warning::kWrongSection, "`" + f +
-                                        "` is read only in the [generale] section, before the "
-                                        "first other header: this row is passed over"};
+    return {Warning::kWrongSection,
+            tr("`{1}` is read only in the [generale] section, before the first other header: "
+               "this row is passed over",
+               f)};
   }
   if (place == RowPlace::kLineElements && train_keyword(f)) {
     return {Warning::kWrongSection,
-            "`" + f + "` is a keyword of the train source: this row is passed over"};
+            tr("`{1}` is a keyword of the train source: this row is passed over", f)};
   }
   if (place == RowPlace::kTrain && (line_element_keyword(f) || generale_keyword(f))) {
     return {Warning::kWrongSection,
-            "`" + f + "` is a keyword of the line source: this row is passed over"};
+            tr("`{1}` is a keyword of the line source: this row is passed over", f)};
   }
   return unknown_keyword(f, place);
 }
@@ -164,10 +171,9 @@ void ReaderState::warn_unrecognised(RowPlace place) {
     Field whole = *last_text;
     whole.end_column = keyword.end_column;
     warn(Warning::kTextWithComma, whole,
-         "the text `" + last_text->text + "` ends at its comma, and `" + f +
-             "` after it was read as a keyword: write a text that holds a comma in double "
-             "quotes, \"" +
-             last_text->text + ", " + f + "\"");
+         tr("the text `{1}` ends at its comma, and `{2}` after it was read as a keyword: write a "
+            "text that holds a comma in double quotes, \"{1}, {2}\"",
+            last_text->text, f));
     return;
   }
   if (is_header(f)) {
@@ -186,17 +192,19 @@ void ReaderState::warn_unrecognised(RowPlace place) {
 void ReaderState::warn_beyond_line_end(Long p, const Field& at, const char* what, bool plural) {
   if (p <= line_length()) return;
   warn(Warning::kBeyondLineEnd, at,
-       std::string(what) + " at " + std::to_string(p) + (plural ? " m stand" : " m stands") +
-           " after the end of the line (" + std::to_string(line_length()) + " m), in the run-out");
+       plural ? tr("{1} at {2} m stand after the end of the line ({3} m), in the run-out", tr(what),
+                   p, line_length())
+              : tr("{1} at {2} m stands after the end of the line ({3} m), in the run-out",
+                   tr(what), p, line_length()));
 }
 
 void ReaderState::check_text(const Field& at) {
   last_text = at;
   if (!not_windows_1252(at.text)) return;
   warn(Warning::kNotWindows1252, at,
-       "the text `" + at.text +
-           "` is not Windows-1252 (it looks like UTF-8): the simulator shows every byte as a "
-           "character of its own; save the source in Windows-1252");
+       tr("the text `{1}` is not Windows-1252 (it looks like UTF-8): the simulator shows every "
+          "byte as a character of its own; save the source in Windows-1252",
+          at.text));
 }
 
 void ReaderState::filled(const std::optional<SourcePlace>& row, Long first, Long end,
@@ -220,11 +228,11 @@ void ReaderState::check_boards() {
     std::string speeds;
     for (const Long v : b.speeds)
       if (v != 0) speeds += (speeds.empty() ? "" : ", ") + std::to_string(v);
-    report.warnings.push_back({Warning::kBoardSpeed, b.place,
-                               "these speed boards show " + speeds +
-                                   " km/h, but the speed limit of the train source "
-                                   "there is " +
-                                   std::to_string(limit) + " km/h"});
+    report.warnings.push_back(reader_warning(
+        Warning::kBoardSpeed, b.place,
+        tr("these speed boards show {1} km/h, but the speed limit of the train source there is "
+           "{2} km/h",
+           speeds, limit)));
   }
 }
 
@@ -240,13 +248,13 @@ void ReaderState::check_timetable() {
     if (!fastest) continue;
     const double scheduled = static_cast<double>(b.time) - static_cast<double>(a.time);
     if (scheduled >= *fastest) continue;
-    report.warnings.push_back(
-        {Warning::kTimetableFasterThanLimits, b.place,
-         "the timetable gives " + duration_text(scheduled) + " from " + a.name + " (" +
-             kilometre_text(a.position) + ", " + clock_text(a.time) + ") to " + b.name + " (" +
-             kilometre_text(b.position) + ", " + clock_text(b.time) +
-             "), but the speed limits need at least " + duration_text(*fastest) +
-             ", each cell run at its limit: give the train more time or raise the limits"});
+    report.warnings.push_back(reader_warning(
+        Warning::kTimetableFasterThanLimits, b.place,
+        tr("the timetable gives {1} from {2} ({3}, {4}) to {5} ({6}, {7}), but the speed limits "
+           "need at least {8}, each cell run at its limit: give the train more time or raise the "
+           "limits",
+           duration_message(scheduled), a.name, kilometre_text(a.position), clock_text(a.time),
+           b.name, kilometre_text(b.position), clock_text(b.time), duration_message(*fastest))));
   }
 }
 
@@ -254,49 +262,56 @@ void ReaderState::check_timetable() {
 
 namespace sb {
 
-void ReaderState::check_fits(const Field& at, const std::string& what, std::int64_t value,
-                             int bits) {
+void ReaderState::check_fits(const Field& at, const Message& what, std::int64_t value, int bits) {
   const std::int64_t kept = bits == 16 ? std::int64_t{low16(value)} : std::int64_t{low8(value)};
   if (kept == value) return;
-  const std::string range = bits == 16 ? "-32768 to 32767" : "0 to 255";
-  std::string text =
-      what == at.text ? "the value " + at.text : what + " = " + std::to_string(value);
+  const int lowest = bits == 16 ? -32768 : 0;
+  const int highest = bits == 16 ? 32767 : 255;
   warn(Warning::kValueTruncated, at,
-       text + " does not fit its " + std::to_string(bits) + "-bit field (" + range +
-           ") and is stored as " + std::to_string(kept));
+       what == plain(at.text)
+           ? tr("the value {1} does not fit its {2}-bit field ({3} to {4}) and is stored as {5}",
+                at.text, bits, lowest, highest, kept)
+           : tr("{1} = {2} does not fit its {3}-bit field ({4} to {5}) and is stored as {6}", what,
+                value, bits, lowest, highest, kept));
 }
 
 void ReaderState::explain_taken(Long code, std::int64_t c) {
   if (report.codes.empty() || report.codes.back().code != code) return;
-  std::string& detail = report.codes.back().detail;
+  Message& detail = report.codes.back().detail;
   if (!m.cell_exists(c)) {
-    detail =
-        "cell " + std::to_string(c) +
-        (c < 0 ? " is before the start of the route" : " is beyond the last cell of the route");
+    detail = c < 0 ? tr("cell {1} is before the start of the route", c)
+                   : tr("cell {1} is beyond the last cell of the route", c);
     return;
   }
   const Byte genere = m.percorso[static_cast<std::size_t>(c)].genere;
-  detail = "cell " + std::to_string(c) + " holds " + kind_with_article(genere);
+  const Message kind = kind_with_article_text(genere);
   // The last row that put an element of that kind there.
   const PlacedElement* by = nullptr;
   for (const PlacedElement& e : report.elements)
     if (e.cell == c && e.genere == genere) by = &e;
-  if (by == nullptr) return;
-  detail += ", put there by the row at line " + std::to_string(by->place.line);
-  if (by->place.source != current)
-    detail += by->place.source == Source::kLine ? " of the line source" : " of the train source";
+  if (by == nullptr) {
+    detail = tr("cell {1} holds {2}", c, kind);
+  } else if (by->place.source == current) {
+    detail = tr("cell {1} holds {2}, put there by the row at line {3}", c, kind, by->place.line);
+  } else if (by->place.source == Source::kLine) {
+    detail = tr("cell {1} holds {2}, put there by the row at line {3} of the line source", c, kind,
+                by->place.line);
+  } else {
+    detail = tr("cell {1} holds {2}, put there by the row at line {3} of the train source", c, kind,
+                by->place.line);
+  }
 }
 
 void ReaderState::check_length_unit() {
   if (length_warned || !length_field || line_length() < 0 || line_length() >= 1000) return;
   length_warned = true;
   const std::string metres = std::to_string(std::int64_t{line_length()} * 1000);
-  report.warnings.push_back(
-      {Warning::kLengthInKilometres,
-       {Source::kLine, length_field->line, length_field->column, length_field->end_column},
-       "a line of " + std::to_string(line_length()) +
-           " m, and rows stand beyond it: the length is in metres; for " +
-           std::to_string(line_length()) + " km write " + metres});
+  report.warnings.push_back(reader_warning(
+      Warning::kLengthInKilometres,
+      {Source::kLine, length_field->line, length_field->column, length_field->end_column},
+      tr("a line of {1} m, and rows stand beyond it: the length is in metres; for {1} km write "
+         "{2}",
+         line_length(), metres)));
 }
 
 void ReaderState::check_slowdowns() {
@@ -305,11 +320,11 @@ void ReaderState::check_slowdowns() {
     for (std::int64_t c = std::max<std::int64_t>(s.start, 0); c <= s.end && m.cell_exists(c); ++c)
       fastest = std::max<Long>(fastest, Long{m.percorso[static_cast<std::size_t>(c)].velocita} * 5);
     if (fastest == 0 || s.speed <= fastest) continue;
-    report.warnings.push_back(
-        {Warning::kSlowdownSpeed, s.speed_place,
-         "the slowdown at " + std::to_string(s.position) + " m is " + std::to_string(s.speed) +
-             " km/h, faster than the speed limit along it (" + std::to_string(fastest) +
-             " km/h at most), so it slows nothing: give a speed below the limit"});
+    report.warnings.push_back(reader_warning(
+        Warning::kSlowdownSpeed, s.speed_place,
+        tr("the slowdown at {1} m is {2} km/h, faster than the speed limit along it ({3} km/h at "
+           "most), so it slows nothing: give a speed below the limit",
+           s.position, s.speed, fastest)));
   }
 }
 

@@ -77,7 +77,7 @@ struct ReaderState {
   Field keyword;  // the candidate keyword field (`riga`)
 
   Long next_sign_slot = kFirstSignSlot;  // item that the next sign text takes
-  RunningValue gradient{&cella::pendenza, "gradient", stored_gradient, gradient_of_byte, false};
+  RunningValue gradient{&cella::pendenza, N_("gradient"), stored_gradient, gradient_of_byte, false};
   Long geometry_metre = 2;             // next metre of the track plan to compute
   std::optional<Long> last_curve_end;  // where the last curve row ends
 
@@ -131,8 +131,9 @@ struct ReaderState {
   }
 
   // A warning at the place of a field of the source being read.
-  void warn(Warning w, const Field& at, std::string text);
+  void warn(Warning w, const Field& at, Message message);
   // Warns when a profile row comes before the row read last.
+  // `profile` names the rows in the catalogue's words ("gradient").
   void check_order(std::optional<Long>* last, Long p, const Field& at, const char* profile);
 
   // Opens a source for reading; false when it does not exist.
@@ -226,11 +227,12 @@ struct ReaderState {
   void warn_beyond_line_end(Long p, const Field& at, const char* what, bool plural = false);
   // A text that is not Windows-1252; `at` is the text's own field.
   void check_text(const Field& at);
-  // Warns when `value`, a row's field or a value made of its fields
-  // (`what`: "s1 * 10 + d1"), does not fit the `bits` of the cell or item
-  // field it goes into (16: signed, 8: unsigned), and only its low bits are
-  // kept.
-  void check_fits(const Field& at, const std::string& what, std::int64_t value, int bits);
+  // Warns when `value`, a row's field or a value made of its fields, does
+  // not fit the `bits` of the cell or item field it goes into (16: signed, 8:
+  // unsigned), and only its low bits are kept. `what` is the field's own text
+  // (plain), or what the value is: a formula of the row's fields (plain, "s1 *
+  // 10 + d1") or words of the catalogue ("the kind").
+  void check_fits(const Field& at, const Message& what, std::int64_t value, int bits);
   // After a refusal with `code` for cell `c` already taken: says in the
   // code's detail what holds that cell and which row put it there.
   void explain_taken(Long code, std::int64_t c);

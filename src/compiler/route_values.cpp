@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "compiler/cell_kinds.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -153,21 +154,17 @@ std::string clock_text(std::int64_t seconds) {
   return s;
 }
 
-std::string duration_text(double seconds) {
+Message duration_message(double seconds) {
   // No timetable runs for 30 million years; nor does a time that is not a
   // number, which has no digits to give.
-  if (std::isnan(seconds) || seconds >= 1e15) return "more than 277777777 h";
+  if (std::isnan(seconds) || seconds >= 1e15) return tr("more than {1} h", 277777777);
   const auto s = static_cast<std::int64_t>(std::ceil(std::max(0.0, seconds)));
-  std::string text;
-  if (s >= 3600) {
-    text += std::to_string(s / 3600);
-    text += " h ";
-  }
-  text += std::to_string(s / 60 % 60);
-  text += " min ";
-  text += std::to_string(s % 60);
-  text += " s";
-  return text;
+  if (s >= 3600) return tr("{1} h {2} min {3} s", s / 3600, s / 60 % 60, s % 60);
+  return tr("{1} min {2} s", s / 60 % 60, s % 60);
+}
+
+std::string duration_text(double seconds) {
+  return english().say(duration_message(seconds));
 }
 
 std::vector<Station> stations_of(const std::array<oggetto, kItemCount>& oggetti) {

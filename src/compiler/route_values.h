@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compiler/route_model.h"
+#include "translation/message.h"
 
 namespace sb {
 
@@ -109,6 +110,8 @@ std::string clock_text(std::int64_t seconds);
 // "2 min 21 s", "1 h 2 min 3 s": a running time, rounded up to the second so
 // that a bound is never shown shorter than it is; a negative time is 0 s.
 std::string duration_text(double seconds);
+// The same as a message for any language.
+Message duration_message(double seconds);
 
 // ---- Stations ----
 

@@ -52,8 +52,7 @@ Byte stored_gradient(Long value) {
 // The stored speed: arrotonda(speed / 5), which must fit a Byte.
 Byte stored_speed(Long value) {
   const std::int64_t r = arrotonda(static_cast<double>(value) / 5.0);
-  if (r < 0 || r > 255)
-    throw ReadError("a speed of " + std::to_string(value) + " km/h does not fit");
+  if (r < 0 || r > 255) throw ReadError(tr("a speed of {1} km/h does not fit", value));
   return static_cast<Byte>(r);
 }
 
@@ -81,11 +80,11 @@ RowOutcome read_running_value(ReaderState& st, RunningValue& run) {
   if (st.checking()) (void)run.stored(v);
   if (st.out_of_range(p, at)) return st.range_failure();
   if (run.kept != nullptr && run.kept(run.stored(v)) != v) {
-    st.warn(Warning::kValueTruncated, value_field,
-            "the " + std::string(run.name) + " " + value_field.text +
-                " does not fit its byte and is stored as " +
-                std::to_string(run.kept(run.stored(v))) + ": give a value from " +
-                std::to_string(run.kept(0)) + " to " + std::to_string(run.kept(255)));
+    st.warn(
+        Warning::kValueTruncated, value_field,
+        tr("the {1} {2} does not fit its byte and is stored as {3}: give a value from {4} to "
+           "{5}",
+           tr(run.name), value_field.text, run.kept(run.stored(v)), run.kept(0), run.kept(255)));
   }
   st.check_order(&run.last_row, p, at, run.name);
   const Long previous = run.previous;

@@ -7,6 +7,7 @@
 #include "compiler/reader_state.h"
 #include "sources/keywords.h"
 #include "sources/row_syntax.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -17,9 +18,8 @@ bool ReaderState::open(Source s) {
   last_warned_line = 0;
   if (!text) return false;
   if (text->size() > kMaxSourceBytes) {
-    throw LimitError(kSourceTooLarge, "a source of " + std::to_string(text->size()) +
-                                          " bytes, the largest is " +
-                                          std::to_string(kMaxSourceBytes));
+    throw LimitError(kSourceTooLarge, tr("a source of {1} bytes, the largest is {2}", text->size(),
+                                         kMaxSourceBytes));
   }
   form = text_form(*text);
   last_text.reset();
@@ -27,39 +27,45 @@ bool ReaderState::open(Source s) {
   reader->on_truncation = [this](const Field& field, int bits, Long v) {
     const Long kept = bits == 16 ? Long{low16(v)} : Long{low8(v)};
     warn(Warning::kValueTruncated, field,
-         "the value " + field.text + " does not fit its " + std::to_string(bits) +
-             "-bit field and is stored as " + std::to_string(kept));
+         tr("the value {1} does not fit its {2}-bit field and is stored as {3}", field.text, bits,
+            kept));
   };
   return true;
 }
 
 bool ReaderState::refuse_unreadable() {
   const Field start{"", 1, 1, 0, 1};
-  const std::string name = current == Source::kLine ? "line" : "train";
-  std::string saved;
+  const bool line = current == Source::kLine;
+  Message refusal;
   switch (form) {
     case TextForm::kPlain:
       return false;
     case TextForm::kUtf8WithMark:
       warn(Warning::kByteOrderMark, start,
-           "the " + name +
-               " source begins with a UTF-8 byte-order mark: it was saved as UTF-8, but the "
-               "simulator reads Windows-1252; save it as Windows-1252 (ANSI)");
+           line ? tr("the line source begins with a UTF-8 byte-order mark: it was saved as UTF-8, "
+                     "but the simulator reads Windows-1252; save it as Windows-1252 (ANSI)")
+                : tr("the train source begins with a UTF-8 byte-order mark: it was saved as "
+                     "UTF-8, but the simulator reads Windows-1252; save it as Windows-1252 "
+                     "(ANSI)"));
       return false;
     case TextForm::kUtf16Le:
-      saved = "is saved as UTF-16 (little-endian)";
+      refusal = tr("is saved as UTF-16 (little-endian)");
       break;
     case TextForm::kUtf16Be:
-      saved = "is saved as UTF-16 (big-endian)";
+      refusal = tr("is saved as UTF-16 (big-endian)");
       break;
     case TextForm::kBinary:
-      saved = "holds NUL bytes, which no source holds: it is not a text file";
+      refusal = tr("holds NUL bytes, which no source holds: it is not a text file");
       break;
   }
   fail(kNotText, start);
-  report.codes.back().message = "the " + name + " source " + saved +
-                                ", and nothing of it can be read: save it as Windows-1252 "
-                                "(ANSI) text";
+  report.codes.back().message =
+      line ? tr("the line source {1}, and nothing of it can be read: save it as Windows-1252 "
+                "(ANSI) text",
+                refusal)
+           : tr("the train source {1}, and nothing of it can be read: save it as Windows-1252 "
+                "(ANSI) text",
+                refusal);
   return true;
 }
 
@@ -76,8 +82,8 @@ bool ReaderState::find_generale(bool* blank) {
     if (contains(keyword.text, keywords::kGenerale)) {
       if (before)
         warn(Warning::kRowBeforeGenerale, *before,
-             "`" + before->text +
-                 "` stands before the [generale] header, and everything before it is ignored");
+             tr("`{1}` stands before the [generale] header, and everything before it is ignored",
+                before->text));
       return true;
     }
     if (blank != nullptr && !keyword.text.empty()) *blank = false;
@@ -92,16 +98,22 @@ bool ReaderState::find_generale(bool* blank) {
   return false;
 }
 
-void ReaderState::warn(Warning w, const Field& at, std::string text) {
-  report.warnings.push_back({w, place_of(at), std::move(text)});
+ReaderWarning reader_warning(Warning w, const SourcePlace& place, Message message) {
+  std::string text = english().say(message);
+  return {w, place, std::move(message), std::move(text)};
+}
+
+void ReaderState::warn(Warning w, const Field& at, Message message) {
+  report.warnings.push_back(reader_warning(w, place_of(at), std::move(message)));
 }
 
 void ReaderState::check_order(std::optional<Long>* last, Long p, const Field& at,
                               const char* profile) {
   if (*last && p < **last) {
     warn(Warning::kUnorderedRows, at,
-         std::string(profile) + " row at " + std::to_string(p) + " m comes after a row at " +
-             std::to_string(**last) + " m: rows of a profile must be in ascending order");
+         tr("{1} row at {2} m comes after a row at {3} m: rows of a profile must be in ascending "
+            "order",
+            tr(profile), p, **last));
   }
   *last = p;
 }
@@ -128,7 +140,7 @@ void ReaderState::record_without_place(Long code) {
 }
 
 bool ReaderState::in_range(Long p, Long margin) const {
-  if (!m.has_cells()) throw ReadError("no line length was read before this row");
+  if (!m.has_cells()) throw ReadError(tr("no line length was read before this row"));
   return (static_cast<double>(p) + margin) / 50.0 <= static_cast<double>(m.last_cell());
 }
 
@@ -186,22 +198,22 @@ bool ReaderState::next_keyword(int most, bool test_end) {
 namespace {
 
 // "1st", "2nd", "11th".
-std::string ordinal(int n) {
+Message ordinal(int n) {
   const int tens = n % 100;
-  const char* suffix = "th";
   if (tens < 11 || tens > 13) {
-    if (n % 10 == 1) suffix = "st";
-    if (n % 10 == 2) suffix = "nd";
-    if (n % 10 == 3) suffix = "rd";
+    if (n % 10 == 1) return tr("{1}st", n);
+    if (n % 10 == 2) return tr("{1}nd", n);
+    if (n % 10 == 3) return tr("{1}rd", n);
   }
-  return std::to_string(n) + suffix;
+  return tr("{1}th", n);
 }
 
 // "11 numbers", "17 fields": what a row takes after its keyword.
-std::string takes(const RowSyntax& r) {
+Message takes(const RowSyntax& r) {
   const std::size_t n = r.fields.size();
-  if (r.ends_with_text && n == 1) return "1 text";
-  return std::to_string(n) + (r.ends_with_text ? " fields" : (n == 1 ? " number" : " numbers"));
+  if (r.ends_with_text && n == 1) return tr("1 text");
+  if (r.ends_with_text) return tr("{1} fields", n);
+  return n == 1 ? tr("1 number") : tr("{1} numbers", n);
 }
 
 // A keyword field that runs into the row's first number: "segnale 3200".
@@ -224,53 +236,48 @@ RowOutcome ReaderState::after_row(RowOutcome e) {
     // of its own: it is not told of again.
     last_warned_line = reader->last().line;
     const int has = reader->fields_on_row_line();
-    std::string text = "`";
-    text += row_syntax->keyword;
-    text += "` takes ";
-    text += takes(*row_syntax);
-    text += "; this row has ";
-    text += std::to_string(has);
-    text += ", so the next line's `";
-    text += beyond->text;
-    text += "` was read as its ";
-    text += ordinal(has + 1);
-    text += ": complete the row, or join the two lines";
-    warn(Warning::kRowContinues, keyword, std::move(text));
+    warn(Warning::kRowContinues, keyword,
+         tr("`{1}` takes {2}; this row has {3}, so the next line's `{4}` was read as its {5}: "
+            "complete the row, or join the two lines",
+            row_syntax->keyword, takes(*row_syntax), has, beyond->text, ordinal(has + 1)));
   }
   return e;
 }
 
 RecordedCode ReaderState::read_failure(const ReadError& e) const {
-  RecordedCode c{kReadFailure, std::nullopt, std::nullopt, e.what(), {}};
+  RecordedCode c{kReadFailure, std::nullopt, std::nullopt, e.reason(), {}};
   const Field& last = reader ? reader->last() : keyword;
   c.place = place_of(last);
   if (row_syntax == nullptr || !reader) return c;
-  std::string name = "`";
-  name += row_syntax->keyword;
-  name += '`';
+  const std::string_view name = row_syntax->keyword;
   const auto& beyond = reader->first_field_beyond_row();
   const bool header = !keyword.text.empty() && keyword.text.front() == '[';
   if (header) {
     c.place = place_of(keyword);
-    c.message = "the header `" + keyword.text + "` holds a keyword, so it was read as a " + name +
-                " row, and " + e.what() + ": name the header otherwise";
+    c.message =
+        tr("the header `{1}` holds a keyword, so it was read as a `{2}` row, and {3}: name "
+           "the header otherwise",
+           keyword.text, name, e.reason());
   } else if (beyond && last.line > keyword.line) {
     const int has = reader->fields_on_row_line();
     c.place = place_of(keyword);
-    c.message = name + " needs " + takes(*row_syntax) + "; this row has " + std::to_string(has) +
-                ", and the next line's `" + beyond->text + "` was read as the " + ordinal(has + 1);
     if (holds_a_number(keyword.text)) {
-      c.message += " (the keyword field `" + keyword.text + "` holds a number: a comma is " +
-                   "missing after the keyword)";
+      c.message =
+          tr("`{1}` needs {2}; this row has {3}, and the next line's `{4}` was read as the "
+             "{5} (the keyword field `{6}` holds a number: a comma is missing after the "
+             "keyword)",
+             name, takes(*row_syntax), has, beyond->text, ordinal(has + 1), keyword.text);
     } else {
-      c.message += ": give the missing fields, or put the row's fields on one line";
+      c.message =
+          tr("`{1}` needs {2}; this row has {3}, and the next line's `{4}` was read as the "
+             "{5}: give the missing fields, or put the row's fields on one line",
+             name, takes(*row_syntax), has, beyond->text, ordinal(has + 1));
     }
   } else {
     const int index = reader->fields_on_row_line();
     if (index >= 1 && static_cast<std::size_t>(index) <= row_syntax->fields.size()) {
-      c.message = "the " + ordinal(index) + " field of " + name + ", " +
-                  std::string(row_syntax->fields[static_cast<std::size_t>(index - 1)]) + ": " +
-                  e.what();
+      c.message = tr("the {1} field of `{2}`, {3}: {4}", ordinal(index), name,
+                     tr(row_syntax->fields[static_cast<std::size_t>(index - 1)]), e.reason());
     }
   }
   return c;
@@ -287,7 +294,7 @@ void memorizza_dati(RouteModel& m, SourceFiles& sources, ReaderReport* report, R
   auto trap = [&](const ReadError& e, Long code) {
     RecordedCode c = st.read_failure(e);
     c.code = code;
-    if (code != kReadFailure) c.message.clear();
+    if (code != kReadFailure) c.message = {};
     st.reader.reset();
     if (!st.checking()) {
       for (Source s : {Source::kLine, Source::kTrain})

@@ -12,6 +12,7 @@
 #include "compiler/route_model.h"
 #include "compiler/warnings.h"
 #include "sources/row_syntax.h"
+#include "translation/message.h"
 
 namespace sb {
 
@@ -45,7 +46,8 @@ struct SourcePlace {
 struct ReaderWarning {
   Warning warning;
   SourcePlace place;
-  std::string text;
+  Message message;   // what it says, in any language
+  std::string text;  // the message in English
 };
 
 // A row that placed a point element, and the cell it went to: a code of the
@@ -77,11 +79,14 @@ struct RecordedCode {
   Long code = 0;
   std::optional<Long> position;      // metres, for the codes that carry one
   std::optional<SourcePlace> place;  // the field that caused it, when it has one
-  std::string detail;                // for code 25: what could not be read
+  Message detail;                    // for code 25: what could not be read
   // When set, the whole message in the row's own words, in place of the
   // code's message ("`segnale` needs 11 numbers; this row has 10, ...").
-  std::string message;
+  Message message;
 };
+
+// A warning with its English text.
+ReaderWarning reader_warning(Warning w, const SourcePlace& place, Message message);
 
 // A row stored with a text that the crew documents print: a station with
 // its name, or a sign with its text, and the item that keeps the text.

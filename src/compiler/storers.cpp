@@ -42,11 +42,11 @@ bool fits_32_bits(std::int64_t v) {
 Integer board_value(Long s, Long d) {
   const std::int64_t product = std::int64_t{s} * 20;
   if (!fits_32_bits(product)) {
-    throw ReadError("speed indicator board: speed times 20 does not fit 32 bits");
+    throw ReadError(tr("speed indicator board: speed times 20 does not fit 32 bits"));
   }
   const std::int64_t v = arrotonda(static_cast<double>(d) / 5.0 + static_cast<double>(product));
   if (v < std::numeric_limits<Integer>::min() || v > std::numeric_limits<Integer>::max()) {
-    throw ReadError("speed indicator board: value does not fit 16 bits");
+    throw ReadError(tr("speed indicator board: value does not fit 16 bits"));
   }
   return static_cast<Integer>(v);
 }
@@ -234,7 +234,7 @@ void progressive_ordina(RouteModel& m) {
     if (o.valore_c != 1) continue;
     const std::int64_t b = std::int64_t{o.valore_b} + 100;
     if (!fits_32_bits(b)) {
-      throw ReadError("kilometric progressive: bound plus 100 does not fit 32 bits");
+      throw ReadError(tr("kilometric progressive: bound plus 100 does not fit 32 bits"));
     }
     o.valore_b = static_cast<Long>(b);
   }

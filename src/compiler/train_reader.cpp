@@ -21,8 +21,8 @@ namespace {
 constexpr int kComments = 2;
 
 struct TrainState {
-  RunningValue speed{&cella::velocita, "speed", stored_speed, nullptr, true};
-  RunningValue adhesion{&cella::aderenza, "adhesion", stored_adhesion, adhesion_of_byte, false};
+  RunningValue speed{&cella::velocita, N_("speed"), stored_speed, nullptr, true};
+  RunningValue adhesion{&cella::aderenza, N_("adhesion"), stored_adhesion, adhesion_of_byte, false};
   Long station = 1;  // the item that the next station row fills
   std::optional<Long> last_station_row;
   std::optional<Long> last_time;  // the time of the last station row that has one
@@ -33,7 +33,7 @@ struct TrainState {
 // result that does not fit is a fault of the conversion.
 Long to_long(std::int64_t v) {
   if (v < std::numeric_limits<Long>::min() || v > std::numeric_limits<Long>::max())
-    throw ReadError("a computed value does not fit 32 bits");
+    throw ReadError(tr("a computed value does not fit 32 bits"));
   return static_cast<Long>(v);
 }
 
@@ -41,14 +41,14 @@ Long to_long(std::int64_t v) {
 // each warned of when it does not fit.
 void check_signal_fields(ReaderState& st, const Long (&v)[11], const Field (&f)[11]) {
   const auto combined = [&](int i, int j, const char* what) {
-    st.check_fits(f[i], what, std::int64_t{v[i]} * 10 + v[j], 16);
+    st.check_fits(f[i], plain(what), std::int64_t{v[i]} * 10 + v[j], 16);
   };
   combined(2, 7, "s1 * 10 + d1");
   combined(3, 8, "s2 * 10 + d2");
   combined(4, 9, "s3 * 10 + d3");
-  st.check_fits(f[5], "rapp * 10 + sx * 3 + dx",
+  st.check_fits(f[5], plain("rapp * 10 + sx * 3 + dx"),
                 std::int64_t{v[5]} * 10 + std::int64_t{v[1]} * 3 + v[6], 16);
-  if (v[1] == 2 && (v[10] < 1 || v[10] > 100)) st.check_fits(f[10], f[10].text, v[10], 8);
+  if (v[1] == 2 && (v[10] < 1 || v[10] > 100)) st.check_fits(f[10], plain(f[10].text), v[10], 8);
 }
 
 RowOutcome read_signal(ReaderState& st) {
@@ -80,11 +80,14 @@ RowOutcome read_signal(ReaderState& st) {
   }
   st.placed(kSignal, c, v[0], at);
   check_signal_fields(st, v, f);
-  st.warn_beyond_line_end(v[0], at, "the signal");
+  st.warn_beyond_line_end(v[0], at, N_("the signal"));
   if (!covered.empty())
-    st.warn(Warning::kApproachOverwritten, at,
-            "the approach codes of this signal overwrite those already in " +
-                std::string(covered_cells == 1 ? "cell " : "cells ") + covered);
+    st.warn(
+        Warning::kApproachOverwritten, at,
+        covered_cells == 1
+            ? tr("the approach codes of this signal overwrite those already in cell {1}", covered)
+            : tr("the approach codes of this signal overwrite those already in cells {1}",
+                 covered));
   return e;
 }
 
@@ -124,16 +127,16 @@ RowOutcome read_slowdown(ReaderState& st) {
   st.placed(kSlowdownEnd, end, v[0], at);
   st.slowdowns.push_back({start, end, v[0], v[1], st.place_of(at), st.place_of(f[1])});
   st.report.slowdowns.push_back({v[0], v[1], v[2]});
-  st.check_fits(f[1], f[1].text, v[1], 16);
-  st.check_fits(f[3], f[3].text, v[3], 16);
-  if (v[5] != 0) st.check_fits(f[5], f[5].text, v[5], 16);
+  st.check_fits(f[1], plain(f[1].text), v[1], 16);
+  st.check_fits(f[3], plain(f[3].text), v[3], 16);
+  if (v[5] != 0) st.check_fits(f[5], plain(f[5].text), v[5], 16);
   if (v[2] > 0 && v[2] < kCellLength) {
     st.warn(Warning::kShortSlowdown, f[2],
-            "a slowdown " + f[2].text + " m long ends in the cell where it starts or the next: " +
-                "the length is in metres; for " + f[2].text + " km write " +
-                std::to_string(std::int64_t{v[2]} * 1000));
+            tr("a slowdown {1} m long ends in the cell where it starts or the next: the length is "
+               "in metres; for {1} km write {2}",
+               f[2].text, std::int64_t{v[2]} * 1000));
   }
-  st.warn_beyond_line_end(v[0], at, "the slowdown");
+  st.warn_beyond_line_end(v[0], at, N_("the slowdown"));
   return e;
 }
 
@@ -156,12 +159,12 @@ RowOutcome read_abbattimento(ReaderState& st) {
   if (v > 0) {
     cell.genere = kMark;
     cell.dato1 = low16(v);
-    st.check_fits(value, value.text, v, 16);
+    st.check_fits(value, plain(value.text), v, 16);
   } else {
     cell.genere = kMarkWithoutValue;
   }
   st.placed(cell.genere, c, p, at);
-  st.warn_beyond_line_end(p, at, "the abbattimento point");
+  st.warn_beyond_line_end(p, at, N_("the abbattimento point"));
   return RowOutcome::kContinue;
 }
 
@@ -171,9 +174,9 @@ void time_station(ReaderState& st, TrainState& t, const oggetto& o, Long P, cons
   if (o.valore_d == 0) return;
   if (t.last_time && o.valore_d < *t.last_time) {
     st.warn(Warning::kTimeBackwards, at,
-            "station " + o.testo + " is timed at " + clock_text(o.valore_d) + ", before " +
-                t.last_time_station + " above it at " + clock_text(*t.last_time) +
-                ": the timetable runs backwards");
+            tr("station {1} is timed at {2}, before {3} above it at {4}: the timetable runs "
+               "backwards",
+               o.testo, clock_text(o.valore_d), t.last_time_station, clock_text(*t.last_time)));
   }
   t.last_time = o.valore_d;
   t.last_time_station = o.testo;
@@ -216,8 +219,8 @@ RowOutcome mark_station(ReaderState& st, const oggetto& o, Long k, Long P, const
       Byte& avviso = m.percorso[static_cast<std::size_t>(c)].avviso;
       if (avviso != 0 && avviso != 80 + n)
         st.warn(Warning::kApproachOverwritten, at,
-                "the approach mark of station " + o.testo + " overwrites the approach code " +
-                    std::to_string(avviso) + " in cell " + std::to_string(c));
+                tr("the approach mark of station {1} overwrites the approach code {2} in cell {3}",
+                   o.testo, avviso, c));
       avviso = low8(80 + n);
     }
   }
@@ -227,8 +230,8 @@ RowOutcome mark_station(ReaderState& st, const oggetto& o, Long k, Long P, const
   cella& end = m.percorso[static_cast<std::size_t>(c)];
   if (!cella_libera(end))
     st.warn(Warning::kStationEndOverwrites, at,
-            "the end mark of station " + o.testo + " overwrites " + kind_with_article(end.genere) +
-                " in cell " + std::to_string(c));
+            tr("the end mark of station {1} overwrites {2} in cell {3}", o.testo,
+               kind_with_article_text(end.genere), c));
   end.genere = kStationEnd;
   end.dato1 = low16(k);
   st.placed(kStationEnd, c, P, at);
@@ -250,7 +253,7 @@ RowOutcome read_station(ReaderState& st, TrainState& t) {
   const Field at = in.last();
   if (st.out_of_range(P, at, kStationMargin)) return st.range_failure();
   if (P % kCellLength != 0) return st.fail(kStationNotMultipleOf50, at, P);
-  st.check_order(&t.last_station_row, P, at, "station");
+  st.check_order(&t.last_station_row, P, at, N_("station"));
   o.genere = in.read_byte();
   const Long L = in.read_long();
   if (L % kStationLengthUnit != 0) return st.fail(kStationLength, in.last(), P);
@@ -280,7 +283,7 @@ RowOutcome read_station(ReaderState& st, TrainState& t) {
 
   station_area(o, P, L, k);
   if (const RowOutcome e = mark_station(st, o, k, P, at); e != RowOutcome::kContinue) return e;
-  st.warn_beyond_line_end(P, at, "the station");
+  st.warn_beyond_line_end(P, at, N_("the station"));
   if (k > 1 &&
       std::int64_t{o.valore_a} - kStationGap < m.oggetti[static_cast<std::size_t>(k - 1)].valore_b)
     return st.fail(kStationsTooClose, at, P);
@@ -327,7 +330,7 @@ RowOutcome element(ReaderState& st, TrainState& t) {
   if (!matched) st.warn_unrecognised(RowPlace::kTrain);
   if (matched && e == RowOutcome::kContinue && !f.empty() && f.front() == '[')
     st.warn(Warning::kKeywordInHeader, st.keyword,
-            "the header `" + f + "` holds a keyword and is read as a row: name it otherwise");
+            tr("the header `{1}` holds a keyword and is read as a row: name it otherwise", f));
   return e;
 }
 
@@ -336,7 +339,7 @@ RowOutcome element(ReaderState& st, TrainState& t) {
 void read_train_source(ReaderState& st) {
   RouteModel& m = st.m;
   // There is no existence test: a missing train source is a failure to read.
-  if (!st.open(Source::kTrain)) throw ReadError("the train source is missing");
+  if (!st.open(Source::kTrain)) throw ReadError(tr("the train source is missing"));
   FieldReader& in = *st.reader;
   TrainState t;
 
@@ -347,9 +350,9 @@ void read_train_source(ReaderState& st) {
   if (!st.find_generale(&empty)) {
     st.fail(kTrainNoGenerale, Field{"", 1, 1, 0, 1});
     st.report.codes.back().message =
-        empty ? "the train source is empty: it needs a [generale] header and the train's rows"
-              : "the train source has no [generale] header, so nothing of it can be read: "
-                "begin it with [generale]";
+        empty ? tr("the train source is empty: it needs a [generale] header and the train's rows")
+              : tr("the train source has no [generale] header, so nothing of it can be read: "
+                   "begin it with [generale]");
     return;
   }
   while (!in.at_end()) {

@@ -11,6 +11,7 @@
 #include "readback/compiled_file.h"
 #include "readback/record_changes.h"
 #include "readback/route_reading.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -305,7 +306,8 @@ void compare(const CompiledBytes& compiled, CompiledScenario& original, const Ro
 void annotate_codes(const RoundTrip& t, Annotations& notes) {
   for (const RecordedCode& c : t.codes) {
     std::string what = "error " + std::to_string(c.code) + ": ";
-    what += c.message.empty() ? error_message(c.code) : c.message;
+    // The comments of a written source are English in every language.
+    what += c.message.empty() ? error_message(c.code) : english().say(c.message);
     if (c.place) {
       notes.at_line(c.place->source, c.place->line, what);
     } else {

@@ -34,10 +34,11 @@ Diagnostic unstorable_identity(const std::string& name, const std::string& file)
   d.warning = Warning::kNotWindows1252;
   d.file = file;
   // The message is Windows-1252, as the reader's are; the name is UTF-8.
-  d.message = "the name `" + cp1252_from_utf8(name) +
-              "`, taken from the file's name, holds a character that Windows-1252 lacks, "
-              "so its UTF-8 bytes are stored: the simulator shows each byte as a character of "
-              "its own; name the files in letters of Windows-1252";
+  d.say(
+      tr("the name `{1}`, taken from the file's name, holds a character that Windows-1252 "
+         "lacks, so its UTF-8 bytes are stored: the simulator shows each byte as a character "
+         "of its own; name the files in letters of Windows-1252",
+         cp1252_from_utf8(name)));
   return d;
 }
 

@@ -5,7 +5,7 @@
 
 namespace sb {
 
-nlohmann::json diagnostic_json(const Diagnostic& d) {
+nlohmann::json diagnostic_json(const Diagnostic& d, const Language& language) {
   nlohmann::json j = {{"severity", d.is_error ? "error" : "warning"},
                       {"file", d.file},
                       {"line", d.line},
@@ -15,6 +15,7 @@ nlohmann::json diagnostic_json(const Diagnostic& d) {
   j["name"] = d.warning ? nlohmann::json(std::string(warning_info(*d.warning).name))
                         : nlohmann::json(nullptr);
   j["position"] = d.position ? nlohmann::json(*d.position) : nlohmann::json(nullptr);
+  if (!language.is_english()) j["message_translated"] = translated_message(d, language);
   return j;
 }
 

@@ -20,15 +20,16 @@ std::int64_t furthest_position(const RouteModel& m, Long margin) {
   return std::int64_t{m.last_cell()} * kCellLength - margin;
 }
 
-std::string message_with_position(const RouteModel& m, Long code, Long p) {
-  std::string text = error_message(code) + ", at " + std::to_string(p) + " m";
+Message message_with_position(const RouteModel& m, Long code, Long p) {
   const ErrorCodeInfo* info = error_code(code);
-  if (info != nullptr && info->cell)
-    text += " (cell " + std::to_string(cell_of(*info->cell, p)) + ")";
+  Message text =
+      info != nullptr && info->cell
+          ? tr("{1}, at {2} m (cell {3})", error_message_text(code), p, cell_of(*info->cell, p))
+          : tr("{1}, at {2} m", error_message_text(code), p);
   if (code == kBeyondRange && m.has_cells()) {
-    text += ": the last cell is " + std::to_string(m.last_cell()) + ", so rows may stand up to " +
-            std::to_string(furthest_position(m, kPositionMargin)) + " m (stations up to " +
-            std::to_string(furthest_position(m, kStationMargin)) + " m)";
+    text = tr("{1}: the last cell is {2}, so rows may stand up to {3} m (stations up to {4} m)",
+              std::move(text), m.last_cell(), furthest_position(m, kPositionMargin),
+              furthest_position(m, kStationMargin));
   }
   return text;
 }
@@ -41,9 +42,10 @@ void place_at(Diagnostic* d, const SourcePlace& p) {
 }
 
 // The code's hint, after its message: what to change.
-void with_hint(std::string* message, Long code) {
-  const std::string hint = error_hint(code);
-  if (!hint.empty()) *message += "; " + hint;
+Message with_hint(Message message, Long code) {
+  Message hint = error_hint_text(code);
+  if (hint.empty()) return message;
+  return tr("{1}; {2}", std::move(message), std::move(hint));
 }
 
 // The row of an element of `genere` whose cell a code of the pass names: the
@@ -69,44 +71,42 @@ const PlacedElement* element_in_cell_one(const std::vector<PlacedElement>& eleme
 // A code of the pass at the row of the element it is about: "no room for a
 // mark before a slowdown, for the slowdown at 22000 m (its start in cell
 // 441)"; a code inside a slowdown also names the cell that had no room.
-std::string pass_message(const PassCode& e, const PlacedElement& el) {
-  const std::string cell = std::to_string(cell_of(Placement::kCellStart, e.position));
-  const std::string row = " at " + std::to_string(el.position) + " m";
-  std::string text = error_message(e.code);
-  if (e.code == kNoRoomBeforeSignal) {
-    text += ", for the " + std::string(cell_kind(kSignal)->name) + row + " (cell " + cell + ")";
-  } else if (e.code == kNoRoomBeforeSlowdown) {
-    text += ", for the slowdown" + row + " (its start in cell " + cell + ")";
-  } else {
-    text +=
-        ", at " + std::to_string(e.position) + " m (cell " + cell + "), after the slowdown" + row;
-  }
-  return text;
+Message pass_message(const PassCode& e, const PlacedElement& el) {
+  const std::int64_t cell = cell_of(Placement::kCellStart, e.position);
+  Message text = error_message_text(e.code);
+  if (e.code == kNoRoomBeforeSignal)
+    return tr("{1}, for the signal at {2} m (cell {3})", text, el.position, cell);
+  if (e.code == kNoRoomBeforeSlowdown)
+    return tr("{1}, for the slowdown at {2} m (its start in cell {3})", text, el.position, cell);
+  return tr("{1}, at {2} m (cell {3}), after the slowdown at {4} m", text, e.position, cell,
+            el.position);
 }
 
 Diagnostic fatal_diagnostic(const CompileReport& report, Long code, const std::string& line_file,
                             const std::string& train_file) {
   Diagnostic d;
   d.code = code;
-  const char* slot =
-      code == kReservedSlotSet ? "its own fixed value" : "the route file's check code";
+  const Message slot =
+      code == kReservedSlotSet ? tr("its own fixed value") : tr("the route file's check code");
   if (const PlacedElement* e = element_in_cell_one(report.reading.elements)) {
     d.file = e->place.source == Source::kLine ? line_file : train_file;
     place_at(&d, e->place);
     d.position = e->position;
-    d.message = kind_with_article(e->genere) + " at " + std::to_string(e->position) +
-                (kind_is_plural(e->genere) ? " m fall" : " m falls") +
-                " into cell 1, which the compiler reserves for " + slot +
-                ": move it to 100 m or beyond; no compiled file can be written";
+    const Message kind = kind_with_article_text(e->genere);
+    d.say(kind_is_plural(e->genere)
+              ? tr("{1} at {2} m fall into cell 1, which the compiler reserves for {3}: move it "
+                   "to 100 m or beyond; no compiled file can be written",
+                   kind, e->position, slot)
+              : tr("{1} at {2} m falls into cell 1, which the compiler reserves for {3}: move it "
+                   "to 100 m or beyond; no compiled file can be written",
+                   kind, e->position, slot));
   } else {
     d.file = train_file;
-    d.message = std::string(
-                    "a mark that the compiler placed in cell 1, for a signal or slowdown "
-                    "near the start of the line, takes the slot that the compiler "
-                    "reserves for ") +
-                slot +
-                ": keep the first 100 m of the line free, and the cells near an early "
-                "signal or slowdown";
+    d.say(
+        tr("a mark that the compiler placed in cell 1, for a signal or slowdown near the start "
+           "of the line, takes the slot that the compiler reserves for {1}: keep the first "
+           "100 m of the line free, and the cells near an early signal or slowdown",
+           slot));
   }
   return d;
 }
@@ -118,11 +118,12 @@ Diagnostic recorded_diagnostic(const RouteModel& m, const RecordedCode& c,
   d.code = c.code;
   d.position = c.position;
   if (!c.message.empty()) {
-    d.message = c.message;
+    d.say(c.message);
   } else {
-    d.message = c.position ? message_with_position(m, d.code, *c.position) : error_message(d.code);
-    if (!c.detail.empty()) d.message += ": " + c.detail;
-    with_hint(&d.message, d.code);
+    Message text =
+        c.position ? message_with_position(m, d.code, *c.position) : error_message_text(d.code);
+    if (!c.detail.empty()) text = tr("{1}: {2}", std::move(text), c.detail);
+    d.say(with_hint(std::move(text), d.code));
   }
   d.file = file;
   if (c.place) place_at(&d, *c.place);
@@ -136,8 +137,7 @@ Diagnostic pass_diagnostic(const RouteModel& m, const ReaderReport& r, const Pas
   Diagnostic d;
   d.code = e.code;
   d.position = e.position;
-  d.message = message_with_position(m, e.code, e.position);
-  with_hint(&d.message, e.code);
+  d.say(with_hint(message_with_position(m, e.code, e.position), e.code));
   const auto c = static_cast<Long>(cell_of(Placement::kCellStart, e.position));
   const PlacedElement* el =
       element_for_cell(r.elements, e.code == kNoRoomBeforeSignal ? kSignal : kSlowdownStart, c);
@@ -146,8 +146,7 @@ Diagnostic pass_diagnostic(const RouteModel& m, const ReaderReport& r, const Pas
     // The row's own position, as it wrote it, and the cell the pass found.
     place_at(&d, el->place);
     d.position = el->position;
-    d.message = pass_message(e, *el);
-    with_hint(&d.message, e.code);
+    d.say(with_hint(pass_message(e, *el), e.code));
   }
   return d;
 }
@@ -158,6 +157,7 @@ Diagnostic warning_diagnostic(const ReaderWarning& w, const std::string& file) {
   d.warning = w.warning;
   d.file = file;
   place_at(&d, w.place);
+  d.text = w.message;
   d.message = w.text;
   return d;
 }
@@ -235,8 +235,30 @@ std::string_view SourceLines::line(int n) const {
   return text_.substr(l.start, l.end - l.start);
 }
 
-std::string format_diagnostic(const Diagnostic& d, std::string_view source) {
-  return format_diagnostic(d, SourceLines(source));
+std::string format_diagnostic(const Diagnostic& d, std::string_view source,
+                              const Language& language) {
+  return format_diagnostic(d, SourceLines(source), language);
+}
+
+namespace {
+
+// A message whose plain pieces (numbers, names and text of the sources, in
+// Windows-1252) are turned by `turn`; the templates stay as they are.
+template <class Turn>
+Message with_plain_pieces_turned(const Message& m, const Turn& turn) {
+  if (m.plain) return plain(turn(m.text));
+  Message out{m.text, false, {}};
+  out.args.reserve(m.args.size());
+  for (const Message& a : m.args) out.args.push_back(with_plain_pieces_turned(a, turn));
+  return out;
+}
+
+}  // namespace
+
+std::string translated_message(const Diagnostic& d, const Language& language) {
+  if (d.text.empty()) return utf8_from_cp1252(d.message);
+  return language.say(with_plain_pieces_turned(
+      d.text, [](const std::string& text) { return utf8_from_cp1252(text); }));
 }
 
 namespace {
@@ -284,6 +306,43 @@ void append_message(std::string& text, std::string_view message) {
   }
 }
 
+// A message said in a language other than English, already UTF-8: its pieces
+// of the sources shown as append_shown shows them, and each `quoted` piece
+// longer than kShownQuote characters cut as append_message cuts it.
+void append_translated(std::string& text, const Message& message, const Language& language) {
+  const std::string said = language.say(with_plain_pieces_turned(message, [](const std::string& s) {
+    std::string shown;
+    for (const char c : s) append_shown(shown, c);
+    return shown;
+  }));
+  const auto is_start = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+  std::size_t from = 0;
+  while (from < said.size()) {
+    const std::size_t open = said.find('`', from);
+    const std::size_t close = open == std::string::npos ? open : said.find('`', open + 1);
+    if (close == std::string::npos) {
+      text.append(said, from, std::string::npos);
+      return;
+    }
+    text.append(said, from, open + 1 - from);
+    std::size_t characters = 0;
+    std::size_t cut_at = close;
+    for (std::size_t i = open + 1; i < close; ++i) {
+      if (!is_start(said[i])) continue;
+      if (characters == kShownQuote - kCut.size()) cut_at = i;
+      ++characters;
+    }
+    if (characters > kShownQuote) {
+      text.append(said, open + 1, cut_at - open - 1);
+      text += kCut;
+    } else {
+      text.append(said, open + 1, close - open - 1);
+    }
+    text += '`';
+    from = close + 1;
+  }
+}
+
 // The source line of a diagnostic and the caret under its column (0: none).
 void append_quoted_line(std::string& text, std::string_view line, int column) {
   const std::size_t at = column > 0 ? static_cast<std::size_t>(column - 1) : 0;
@@ -306,7 +365,8 @@ void append_quoted_line(std::string& text, std::string_view line, int column) {
 
 }  // namespace
 
-std::string format_diagnostic(const Diagnostic& d, const SourceLines& source) {
+std::string format_diagnostic(const Diagnostic& d, const SourceLines& source,
+                              const Language& language) {
   // Appended piece by piece: GCC 12 warns wrongly about `"x" + std::to_string(n)`.
   std::string text = d.file;
   if (d.line > 0) {
@@ -324,7 +384,11 @@ std::string format_diagnostic(const Diagnostic& d, const SourceLines& source) {
   } else {
     text += d.is_error ? ": error: " : ": warning: ";
   }
-  append_message(text, d.message);
+  if (language.is_english() || d.text.empty()) {
+    append_message(text, d.message);
+  } else {
+    append_translated(text, d.text, language);
+  }
   if (d.warning) {
     text += d.is_error ? " [-Werror=" : " [-W";
     text += warning_info(*d.warning).name;

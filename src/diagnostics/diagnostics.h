@@ -31,8 +31,16 @@ struct Diagnostic {
   // [column, end_column): equal to `column` for an empty field, 0 when it has
   // no column (SourcePlace::end_column).
   int end_column = 0;
+  // What it says, as a message for any language (Language::say), and in
+  // English, the text that scripts read; set both with `say`.
+  Message text;
   std::string message;
   std::optional<Long> position;  // metres along the line, when the code has one
+
+  void say(Message m) {
+    message = english().say(m);
+    text = std::move(m);
+  }
 };
 
 // The diagnostics of one compilation, in the order of their places (the line
@@ -79,7 +87,17 @@ class SourceLines {
 // characters shown as '?', and a line longer than 120 characters is cut
 // to the 120 around the field, "..." marking each cut, as is a `quoted`
 // piece of the message longer than 60. The file name is given as it is.
-std::string format_diagnostic(const Diagnostic& d, const SourceLines& source);
-std::string format_diagnostic(const Diagnostic& d, std::string_view source);
+// The message is said in `language`; the words "error" and "warning", the
+// code and the warning's name stay as they are, for scripts and editors that
+// read them.
+std::string format_diagnostic(const Diagnostic& d, const SourceLines& source,
+                              const Language& language = english());
+std::string format_diagnostic(const Diagnostic& d, std::string_view source,
+                              const Language& language = english());
+
+// The message of a diagnostic in `language`, in UTF-8: the pieces of the
+// sources (Windows-1252) turned into UTF-8, the language's own words as the
+// catalogue gives them.
+std::string translated_message(const Diagnostic& d, const Language& language);
 
 }  // namespace sb

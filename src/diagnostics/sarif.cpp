@@ -84,7 +84,7 @@ Rules make_rules() {
   return rules;
 }
 
-Json result_of(const Diagnostic& d, const Rules& rules) {
+Json result_of(const Diagnostic& d, const Rules& rules, const Language& language) {
   Json result = Json::object();
   if (d.warning) {
     result["ruleId"] = std::string(warning_info(*d.warning).name);
@@ -109,6 +109,8 @@ Json result_of(const Diagnostic& d, const Rules& rules) {
     result["locations"].push_back(std::move(location));
   }
   if (d.position) result["properties"] = {{"position", *d.position}};
+  if (!language.is_english())
+    result["properties"]["message_translated"] = translated_message(d, language);
   return result;
 }
 
@@ -133,10 +135,10 @@ std::string artifact_uri(std::string_view path) {
 }
 
 std::string diagnostics_sarif(const std::vector<Diagnostic>& diagnostics,
-                              std::string_view tool_version) {
+                              std::string_view tool_version, const Language& language) {
   Rules rules = make_rules();
   Json results = Json::array();
-  for (const Diagnostic& d : diagnostics) results.push_back(result_of(d, rules));
+  for (const Diagnostic& d : diagnostics) results.push_back(result_of(d, rules, language));
 
   Json run = {
       {"tool",
@@ -150,6 +152,9 @@ std::string diagnostics_sarif(const std::vector<Diagnostic>& diagnostics,
       {"columnKind", "utf16CodeUnits"},
       {"results", std::move(results)},
   };
+  // The language of each result's `message_translated`, as the run's
+  // property: the log's own texts stay English.
+  if (!language.is_english()) run["properties"] = {{"translation_language", language.code()}};
   Json log = {{"$schema", kSchema}, {"version", "2.1.0"}, {"runs", Json::array()}};
   log["runs"].push_back(std::move(run));
   // Table texts are UTF-8 already; a stray byte becomes U+FFFD rather than

@@ -14,6 +14,15 @@
 // "E<code>" but points at no rule. Messages are turned from Windows-1252 into
 // UTF-8; a result's position in metres along the line, when it has one, is
 // the "position" of its properties.
+//
+// Every text of the log is English, as the tools that read it expect. In
+// another language, each result's properties add "message_translated", its
+// message in that language, and the run's properties name the language
+// ("translation_language": "it"). SARIF's own translations (a tool component
+// per language, its message strings looked up by id) translate the rules'
+// texts, not a result's message made of its own pieces, which would have to
+// become an id and arguments; the property bag carries the whole sentence as
+// the author reads it.
 #pragma once
 
 #include <string>
@@ -27,7 +36,7 @@ namespace sb {
 // The SARIF log of `diagnostics`, as JSON ending with a newline. The same
 // diagnostics always give the same bytes.
 std::string diagnostics_sarif(const std::vector<Diagnostic>& diagnostics,
-                              std::string_view tool_version);
+                              std::string_view tool_version, const Language& language = english());
 
 // A file name as the author gave it, as a URI reference: backslashes become
 // slashes, an absolute path ("/src/a.txt", "C:\src\a.txt") becomes a file URI

@@ -1,5 +1,8 @@
 #include "editor/quick_fixes.h"
 
+#include <string>
+#include <utility>
+
 #include "editor/source_view.h"
 #include "support/text_encoding.h"
 
@@ -20,9 +23,7 @@ std::optional<QuickFix> keyword_fix(const SourceView& view, std::string_view tex
   const std::optional<std::string_view> near = nearest_keyword(word, place);
   if (!near) return std::nullopt;
   QuickFix fix;
-  fix.title = "Write `";
-  fix.title += *near;
-  fix.title += "`";
+  fix.say(tr("Write `{1}`", *near));
   fix.edit = {view.field_range(w.at.line, k), std::string(*near)};
   return fix;
 }
@@ -39,8 +40,11 @@ std::optional<QuickFix> quote_fix(const SourceView& view, std::string_view text,
       text.substr(line.start + first.start.character, last.end.character - first.start.character);
   if (quoted.empty() || quoted.find('"') != std::string_view::npos) return std::nullopt;
   QuickFix fix;
-  fix.title = "Put the text in double quotes";
-  fix.edit = {{first.start, last.end}, "\"" + utf8_from_cp1252(quoted) + "\""};
+  fix.say(tr("Put the text in double quotes"));
+  std::string replacement = "\"";
+  replacement += utf8_from_cp1252(quoted);
+  replacement += '"';
+  fix.edit = {{first.start, last.end}, std::move(replacement)};
   return fix;
 }
 
@@ -56,7 +60,7 @@ std::optional<QuickFix> metres_fix(const SourceView& view, std::string_view text
     return std::nullopt;
   const std::string metres = std::to_string(std::stol(std::string(number)) * 1000);
   QuickFix fix;
-  fix.title = "Write " + metres + " (metres)";
+  fix.say(tr("Write {1} (metres)", metres));
   fix.edit = {view.field_range(w.at.line, k), metres};
   return fix;
 }

@@ -11,6 +11,7 @@
 #include "compiler/warnings.h"
 #include "editor/text_range.h"
 #include "sources/row_syntax.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -21,8 +22,16 @@ struct WarningAt {
 };
 
 struct QuickFix {
-  std::string title;  // UTF-8: "Write `pendenza`"
+  // The title as a message for any language, and in English, UTF-8:
+  // "Write `pendenza`"; set both with `say`.
+  Message text;
+  std::string title;
   TextEdit edit;
+
+  void say(Message m) {
+    title = english().say(m);
+    text = std::move(m);
+  }
 };
 
 // Whether a warning may have a fix.

@@ -101,11 +101,12 @@ TextPosition position_from_lsp(const json& j) {
   return {int_from_lsp(j, "line"), static_cast<std::size_t>(int_from_lsp(j, "character"))};
 }
 
-json lsp_diagnostic(const Diagnostic& d) {
+json lsp_diagnostic(const Diagnostic& d, const Language& language) {
   json j = {{"range", lsp_range(diagnostic_range(d))},
             {"severity", d.is_error ? lsp_severity::kError : lsp_severity::kWarning},
             {"source", "scenario-builder"},
-            {"message", utf8_from_cp1252(d.message)}};
+            {"message", language.is_english() ? utf8_from_cp1252(d.message)
+                                              : translated_message(d, language)}};
   json data = {{"code", nullptr}, {"warning", nullptr}};
   if (d.code != 0) {
     j["code"] = d.code;

@@ -36,7 +36,9 @@ int int_from_lsp(const nlohmann::json& j, const char* key);
 
 // A diagnostic of the engine, marking its field: its code (the warning's
 // name for a warning) in `code`, and both in `data`.
-nlohmann::json lsp_diagnostic(const Diagnostic& d);
+// The diagnostic's message in `language`; its code and data the same in
+// every language.
+nlohmann::json lsp_diagnostic(const Diagnostic& d, const Language& language = english());
 // A diagnostic of the server's own, such as a note on a missing file.
 nlohmann::json lsp_note(const TextRange& range, int severity, const std::string& message);
 

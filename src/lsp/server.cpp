@@ -56,6 +56,16 @@ std::optional<std::string> scenario_of_train(const std::string& path) {
   return name.substr(0, name.size() - suffix);
 }
 
+// The language of the client's `locale` ("it", "it-IT"): English for a
+// locale the server does not speak, or none.
+Language client_language(const json& params) {
+  if (!params.is_object()) return Language();
+  const auto it = params.find("locale");
+  if (it == params.end() || !it->is_string()) return Language();
+  const std::string locale = it->get<std::string>();
+  return Language::named(locale.substr(0, locale.find_first_of("-_.@"))).value_or(Language());
+}
+
 }  // namespace
 
 std::optional<std::string> path_from_uri(std::string_view uri) {
@@ -179,6 +189,7 @@ json LspServer::dispatch(const std::string& method, const json& params) {
   if (method == "initialize") {
     initialized_ = true;
     read_client_capabilities(params);
+    language_ = client_language(params);
     return initialize_result();
   }
   if (method == "initialized") return nullptr;
@@ -359,11 +370,12 @@ void LspServer::check(const std::string& line_path, const std::string& train_pat
   if (publish_line) {
     json notes = json::array();
     if (train_path.empty()) {
-      std::string note = "no train source ";
-      note += FileNames{s.scenario, "NUM"}.train_source();
-      note += " in ";
-      note += directory_of(line_path).empty() ? "." : directory_of(line_path);
-      note += ": the line source is checked alone, and the train's rows are not";
+      // The paths are UTF-8 already: said as they are.
+      const std::string note = language_.say(
+          tr("no train source {1} in {2}: the line source is checked alone, and the train's rows "
+             "are not",
+             FileNames{s.scenario, "NUM"}.train_source(),
+             directory_of(line_path).empty() ? "." : directory_of(line_path)));
       notes.push_back(lsp_note(first_line, lsp_severity::kInformation, note));
     }
     publish(line_path, Source::kLine, a, std::move(notes));
@@ -371,9 +383,9 @@ void LspServer::check(const std::string& line_path, const std::string& train_pat
   if (publish_train) {
     json notes = json::array();
     if (line_text == nullptr) {
-      std::string note = "no line source ";
-      note += name_of(line_path);
-      note += " beside this train source: the train is checked without its line";
+      const std::string note = language_.say(
+          tr("no line source {1} beside this train source: the train is checked without its line",
+             name_of(line_path)));
       notes.push_back(lsp_note(first_line, lsp_severity::kInformation, note));
     }
     publish(train_path, Source::kTrain, a, std::move(notes));
@@ -383,7 +395,7 @@ void LspServer::check(const std::string& line_path, const std::string& train_pat
 void LspServer::publish(const std::string& path, Source source, const Analysis& a, json notes) {
   json list = json::array();
   for (const Diagnostic& d : a.diagnostics) {
-    if (d.file == path) list.push_back(lsp_diagnostic(d));
+    if (d.file == path) list.push_back(lsp_diagnostic(d, language_));
   }
   for (json& n : notes) list.push_back(std::move(n));
   for (json& n : unmapped_notes(path)) list.push_back(std::move(n));
@@ -402,8 +414,8 @@ json LspServer::unmapped_notes(const std::string& path) const {
     const TextPosition at = view.position_of(offset);
     notes.push_back(lsp_note(line_range(at.line, at.character, at.character + 1),
                              lsp_severity::kWarning,
-                             "this character has no Windows-1252 form: it is checked, "
-                             "and would be saved, as `?`"));
+                             language_.say(tr("this character has no Windows-1252 form: it is "
+                                              "checked, and would be saved, as `?`"))));
   }
   return notes;
 }
@@ -468,7 +480,9 @@ json LspServer::code_actions(const json& params) const {
   for (std::size_t i = 0; i < fixes.size(); ++i) {
     if (!fixes[i]) continue;
     const json edit = lsp_edits({fixes[i]->edit});
-    actions.push_back({{"title", fixes[i]->title},
+    const std::string title =
+        language_.is_english() ? fixes[i]->title : language_.say(fixes[i]->text);
+    actions.push_back({{"title", title},
                        {"kind", "quickfix"},
                        {"isPreferred", true},
                        {"diagnostics", json::array({*asked[i]})},

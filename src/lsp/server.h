@@ -26,6 +26,7 @@
 #include "diagnostics/analysis.h"
 #include "editor/hover.h"
 #include "lsp/protocol.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -75,7 +76,8 @@ class LspServer {
 
   nlohmann::json dispatch(const std::string& method, const nlohmann::json& params);
   nlohmann::json initialize_result() const;
-  // What the client says it can take, from the parameters of initialize.
+  // What the client says it can take, and its language, from the
+  // parameters of initialize.
   void read_client_capabilities(const nlohmann::json& params);
   void open(const nlohmann::json& params);
   void change(const nlohmann::json& params);
@@ -110,6 +112,9 @@ class LspServer {
   Cursor cursor_;
   bool initialized_ = false;
   bool snippets_ = false;  // the client's completion takes snippets
+  // The language of the client's locale, for the diagnostics and the titles
+  // of quick fixes; English when it names none the server speaks.
+  Language language_;
   bool shutdown_ = false;
   bool exited_ = false;
   std::map<std::string, Document> documents_;      // by path

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sources/ascii.h"
+#include "translation/message.h"
 
 namespace sb {
 
@@ -14,28 +15,34 @@ namespace {
 
 using F = std::string_view;
 
-constexpr F kLength[] = {"length (m)"};
-constexpr F kProgressive[] = {"range start (m)", "range end (m)", "third value"};
-constexpr F kBackground[] = {"position (m)"};
-constexpr F kRepetition[] = {"start (m)", "end (m)"};
-constexpr F kGradient[] = {"position (m)", "gradient (per mille)"};
-constexpr F kCurve[] = {"start (m)", "length (m)"};
-constexpr F kMountain[] = {"inizio (m)", "fine (m)", "tipo"};
-constexpr F kBoards[] = {"posizione (m)", "vas (km/h)", "vbs (km/h)", "vcs (km/h)", "strisces",
-                         "vad (km/h)",    "vbd (km/h)", "vcd (km/h)", "strisced"};
-constexpr F kSign[] = {"position (m)", "sign text"};
-constexpr F kOne[] = {"value"};
-constexpr F kClock[] = {"hours", "minutes", "seconds"};
-constexpr F kAdhesion[] = {"position (m)", "adhesion"};
-constexpr F kSpeed[] = {"position (m)", "speed (km/h)"};
-constexpr F kStation[] = {"position P (m)", "kind",       "length L (m)", "opzione", "marca4",
-                          "marca3",         "parametro1", "parametro2",   "marca1",  "parametro3",
-                          "parametro4",     "parametro5", "marca2",       "hours",   "minutes",
-                          "seconds",        "name"};
-constexpr F kSlowdown[] = {"x (m)", "v (km/h)", "l (m)", "f_tt", "f_ta", "d_v"};
-constexpr F kSignal[] = {"posizione (m)", "sx", "s1", "s2", "s3", "rapp", "dx", "d1", "d2", "d3",
-                         "tempo"};
-constexpr F kAbbattimento[] = {"position (m)", "value"};
+// The fields' names, as the messages of the reader name them (marked for
+// the catalogue: a language may say the words and keep the names).
+constexpr F kLength[] = {N_("length (m)")};
+constexpr F kProgressive[] = {N_("range start (m)"), N_("range end (m)"), N_("third value")};
+constexpr F kBackground[] = {N_("position (m)")};
+constexpr F kRepetition[] = {N_("start (m)"), N_("end (m)")};
+constexpr F kGradient[] = {N_("position (m)"), N_("gradient (per mille)")};
+constexpr F kCurve[] = {N_("start (m)"), N_("length (m)")};
+constexpr F kMountain[] = {N_("inizio (m)"), N_("fine (m)"), N_("tipo")};
+constexpr F kBoards[] = {N_("posizione (m)"), N_("vas (km/h)"), N_("vbs (km/h)"),
+                         N_("vcs (km/h)"),    N_("strisces"),   N_("vad (km/h)"),
+                         N_("vbd (km/h)"),    N_("vcd (km/h)"), N_("strisced")};
+constexpr F kSign[] = {N_("position (m)"), N_("sign text")};
+constexpr F kOne[] = {N_("value")};
+constexpr F kClock[] = {N_("hours"), N_("minutes"), N_("seconds")};
+constexpr F kAdhesion[] = {N_("position (m)"), N_("adhesion")};
+constexpr F kSpeed[] = {N_("position (m)"), N_("speed (km/h)")};
+constexpr F kStation[] = {
+    N_("position P (m)"), N_("kind"),       N_("length L (m)"), N_("opzione"), N_("marca4"),
+    N_("marca3"),         N_("parametro1"), N_("parametro2"),   N_("marca1"),  N_("parametro3"),
+    N_("parametro4"),     N_("parametro5"), N_("marca2"),       N_("hours"),   N_("minutes"),
+    N_("seconds"),        N_("name")};
+constexpr F kSlowdown[] = {N_("x (m)"), N_("v (km/h)"), N_("l (m)"),
+                           N_("f_tt"),  N_("f_ta"),     N_("d_v")};
+constexpr F kSignal[] = {N_("posizione (m)"), N_("sx"), N_("s1"), N_("s2"), N_("s3"),
+                         N_("rapp"),          N_("dx"), N_("d1"), N_("d2"), N_("d3"),
+                         N_("tempo")};
+constexpr F kAbbattimento[] = {N_("position (m)"), N_("value")};
 
 using P = RowPlace;
 

@@ -27,6 +27,7 @@ const std::string kCleanTrainHead = "[generale]\r\nvelocita,   0,    80\r\n";
 struct Compilation {
   MemoryFileSystem fs;
   std::ostringstream out, err;
+  Language language;  // English unless a test says otherwise
   int status = -1;
 
   int run(const std::string& line, const std::string& train, CompileOptions o = {}) {
@@ -35,7 +36,7 @@ struct Compilation {
     if (o.line_source.empty()) o.line_source = kLineSource;
     if (o.train_source.empty()) o.train_source = kTrainSource;
     if (o.directory == ".") o.directory = "/out";
-    Environment env{fs, out, err};
+    Environment env{fs, out, err, language};
     status = compile_command(o, env);
     return status;
   }
@@ -163,6 +164,30 @@ TEST(CompileCommand, GuardsWriteNothingAndExitThree) {
   EXPECT_EQ(c.status, exit_status::kFatal);
   EXPECT_NE(c.err.str().find("error 1250"), std::string::npos) << c.err.str();
   EXPECT_EQ(c.fs.files.count("/out/PROVA_12.dat"), 0u);
+}
+
+// What became of the files is said in the run's language on the terminal,
+// and stays English in the JSON report, for scripts.
+TEST(CompileCommand, TheOutcomeIsSaidInTheLanguageAndKeptEnglishForScripts) {
+  const std::string train = kCleanTrainHead + "segnale, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0\r\n";
+  Compilation text;
+  text.language = *Language::named("it");
+  text.run(kCleanLineHead + "[fine]\r\n", train);
+  EXPECT_EQ(text.status, exit_status::kFatal);
+  EXPECT_NE(text.err.str().find("scenario-builder compile: errore 1250: una posizione riservata "
+                                "(oggetto 85 parametro1 o cella 1 dato1) era già stata riempita "
+                                "dalle sorgenti: non è stato scritto alcun file compilato\n"),
+            std::string::npos)
+      << text.err.str();
+  Compilation json;
+  json.language = text.language;
+  CompileOptions o;
+  o.format = ReportFormat::kJson;
+  json.run(kCleanLineHead + "[fine]\r\n", train, o);
+  EXPECT_EQ(json.status, exit_status::kFatal);
+  EXPECT_EQ(nlohmann::json::parse(json.out.str())["problem"],
+            "error 1250: a reserved slot (item 85 parametro1 or cell 1 dato1) was already set by "
+            "the sources: no compiled file was written");
 }
 
 TEST(CompileCommand, NoLineLengthWritesNothing) {

@@ -18,6 +18,7 @@ namespace {
 using testing::CommandRun;
 using testing::option_names;
 using testing::Output;
+using testing::plain_words;
 using testing::subcommand_names;
 
 Output run(std::vector<const char*> arguments) {
@@ -172,23 +173,6 @@ TEST(Help, AllListsTheOptionsOfEverySubcommand) {
     for (const std::string& option : option_names(run({name.c_str(), "--help"}).out))
       EXPECT_NE(all.out.find(option), std::string::npos) << name << " " << option;
   }
-}
-
-// The words of a text that are plain English, outside what stays English in
-// every language: `quoted` pieces, {sets of choices}, option names (after a
-// dash) and the names given (subcommands, positionals, language codes).
-std::vector<std::string> plain_words(const std::string& text,
-                                     const std::vector<std::string>& names) {
-  static const std::regex kQuotedOrSet("`[^`]*`|\\{[^}]*\\}");
-  static const std::regex kWord("(^|[^-\\w])([A-Za-z][A-Za-z_]+)");
-  const std::string bare = std::regex_replace(text, kQuotedOrSet, " ");
-  std::vector<std::string> found;
-  for (auto it = std::sregex_iterator(bare.begin(), bare.end(), kWord);
-       it != std::sregex_iterator(); ++it) {
-    const std::string word = (*it)[2];
-    if (std::find(names.begin(), names.end(), word) == names.end()) found.push_back(word);
-  }
-  return found;
 }
 
 // In the pseudo-language every text of the help went through the catalogue:

@@ -8,6 +8,7 @@
 
 #include "compiler/error_codes.h"
 #include "support/docs.h"
+#include "translation/language.h"
 
 namespace sb {
 namespace {
@@ -32,6 +33,15 @@ TEST(KindTable, NamesAndLanes) {
   // Every drawn kind has a symbol, and every kind with a symbol is drawn.
   for (const CellKindInfo& k : cell_kind_table()) {
     EXPECT_EQ(k.lane == PlotLane::kNone, k.symbol == PlotSymbol::kNone) << int{k.genere};
+  }
+}
+
+// The phrase a language translates says, in English, what kind_with_article
+// says: for every kind, and for a byte that is none.
+TEST(KindTable, ThePhraseOfEachKindForTheCatalogueIsItsEnglishPhrase) {
+  for (int genere = 0; genere < 256; ++genere) {
+    const auto g = static_cast<Byte>(genere);
+    EXPECT_EQ(english().say(kind_with_article_text(g)), kind_with_article(g)) << genere;
   }
 }
 

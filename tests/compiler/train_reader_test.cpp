@@ -2,6 +2,7 @@
 
 #include "compiler/error_codes.h"
 #include "support/reader_fixture.h"
+#include "translation/language.h"
 
 namespace sb {
 namespace {
@@ -59,7 +60,8 @@ TEST(TrainReader, ASpeedThatCannotBeStoredIsRefusedAtItsOwnRow) {
     ASSERT_TRUE(c.place);
     EXPECT_EQ(c.place->source, Source::kTrain);
     EXPECT_EQ(c.place->line, 3) << speed;
-    EXPECT_NE(c.message.find("does not fit"), std::string::npos) << c.message;
+    const std::string message = english().say(c.message);
+    EXPECT_NE(message.find("does not fit"), std::string::npos) << message;
     EXPECT_EQ(r.cell(200).velocita, 6) << "30 km/h up to the row at 12000 m";
     EXPECT_EQ(r.cell(240).velocita, 12);
   }

@@ -8,6 +8,7 @@
 
 #include "decompile/round_trip.h"
 #include "support/compiled_scenario_fixture.h"
+#include "translation/language.h"
 
 namespace sb::testing {
 
@@ -31,7 +32,7 @@ inline std::string report(const RoundTrip& t) {
   for (const Difference& d : t.differences) s += d.text + "\n";
   for (const std::string& r : t.records) s += r + "\n";
   for (const RecordedCode& c : t.codes)
-    s += "code " + std::to_string(c.code) + " " + c.message + "\n";
+    s += "code " + std::to_string(c.code) + " " + english().say(c.message) + "\n";
   for (const PassCode& c : t.pass_codes) s += "pass code " + std::to_string(c.code) + "\n";
   return s;
 }

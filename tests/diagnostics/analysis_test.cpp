@@ -6,14 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "compiler/error_codes.h"
 #include "compiler/warnings.h"
+#include "fuzz/invariants.h"
 #include "sources/file_names.h"
 #include "sources/line_source.h"
 #include "sources/train_source.h"
+#include "support/command_run.h"
 #include "support/source_heads.h"
 
 namespace sb {
@@ -238,6 +246,47 @@ TEST(Analysis, AnIdentityInUtf8IsStoredInWindows1252) {
   ASSERT_EQ(b.diagnostics.size(), 1u) << describe(b.diagnostics);
   EXPECT_EQ(b.diagnostics[0].warning, Warning::kNotWindows1252);
   EXPECT_EQ(b.diagnostics[0].file, kLine);
+}
+
+// In the pseudo-language every message of every input of the compile
+// fuzzer's corpus went through the catalogue: no English word is left plain
+// but the sources' own (quoted or not), those in double quotes, which quote
+// a source, and the names of the section headers. The corpus reaches far more codes and warnings
+// than the authoring mistakes do.
+TEST(Analysis, EveryMessageOfTheFuzzCorpusGoesThroughTheCatalogue) {
+  const Language pseudo = *Language::named("pseudo");
+  static const std::regex kWord("[A-Za-z_]+");
+  // Pieces that quote a source ("..."), and the section headers ([curve]).
+  static const std::regex kQuoted("\"[^\"]*\"|\\[[a-z_]+\\]");
+  const std::filesystem::path corpus = std::filesystem::path(SCENARIO_BUILDER_FUZZ_DIR) / "corpus";
+  std::set<std::string> messages_seen;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const fuzz::FuzzInput input = fuzz::split_input(bytes);
+    const ScenarioSources s{"T",    "1",         kLine,
+                            kTrain, &input.line, input.train ? &*input.train : nullptr};
+    std::vector<std::string> names;
+    for (const std::string* text : {&input.line, input.train ? &*input.train : nullptr}) {
+      if (text == nullptr) continue;
+      for (auto it = std::sregex_iterator(text->begin(), text->end(), kWord);
+           it != std::sregex_iterator(); ++it)
+        names.push_back(it->str());
+    }
+    std::sort(names.begin(), names.end());
+    const auto plan = input.j % 2 != 0 ? TrackPlanOutput::kWrite : TrackPlanOutput::kOmit;
+    for (const Diagnostic& d : analyse(s, plan, {}).diagnostics) {
+      const std::string said = std::regex_replace(translated_message(d, pseudo), kQuoted, " ");
+      messages_seen.insert(d.warning ? std::string(warning_info(*d.warning).name)
+                                     : std::to_string(d.code));
+      for (const std::string& word : testing::plain_words(said, {})) {
+        if (!std::binary_search(names.begin(), names.end(), word))
+          ADD_FAILURE() << entry.path().filename() << ": " << word << " in " << said;
+      }
+    }
+  }
+  // The corpus reaches many kinds of message.
+  EXPECT_GT(messages_seen.size(), 20u);
 }
 
 }  // namespace

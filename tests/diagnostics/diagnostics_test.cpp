@@ -65,5 +65,34 @@ TEST(FormatDiagnostic, ALongLineIsShownAroundItsFieldWithTheCaretUnderIt) {
   EXPECT_EQ(start[2], std::string(10, ' ') + "^");
 }
 
+// In another language the message is the catalogue's, in UTF-8 as it is,
+// and only the pieces of the sources are turned from Windows-1252 (controls
+// shown as '?'); a long quoted piece is cut by characters, not bytes.
+TEST(FormatDiagnostic, ATranslatedMessageTurnsOnlyTheSourcesPieces) {
+  const Language italian = *Language::named("it");
+  Diagnostic d = warning_at(2, 1, "");
+  d.say(tr("unknown keyword `{1}`: this row is passed over", "SANT'ANDR\xC8\x01"));
+  const std::string source = "[generale]\r\nSANT'ANDR\xC8\x01, 1\r\n";
+  const auto lines = lines_of(format_diagnostic(d, source, italian));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0],
+            "X_linea.txt:2:1: warning: parola chiave sconosciuta `SANT'ANDR\xC3\x88?`: questa riga "
+            "\xC3\xA8 saltata [-Wunknown-keyword]");
+  EXPECT_EQ(lines[1], "SANT'ANDR\xC3\x88?, 1");
+  EXPECT_EQ(lines[2], "^");
+  // The English, unchanged, and the same message as JSON and SARIF take it.
+  EXPECT_EQ(lines_of(format_diagnostic(d, source))[0],
+            "X_linea.txt:2:1: warning: unknown keyword `SANT'ANDR\xC3\x88?`: this row is passed "
+            "over [-Wunknown-keyword]");
+  EXPECT_EQ(translated_message(d, italian),
+            "parola chiave sconosciuta `SANT'ANDR\xC3\x88\x01`: questa riga \xC3\xA8 saltata");
+
+  const std::string junk = "\xC8" + std::string(70000, 'J');
+  d.say(tr("unknown keyword `{1}`: this row is passed over", junk));
+  EXPECT_EQ(lines_of(format_diagnostic(d, source, italian))[0],
+            "X_linea.txt:2:1: warning: parola chiave sconosciuta `\xC3\x88" + std::string(56, 'J') +
+                "...`: questa riga \xC3\xA8 saltata [-Wunknown-keyword]");
+}
+
 }  // namespace
 }  // namespace sb

@@ -286,6 +286,48 @@ TEST(LspServer, QuickFixesWriteTheKeywordMeant) {
   }
 }
 
+// The client's locale chooses the language of the messages and of the quick
+// fixes' titles; the codes, the names and the edits stay as they are, and a
+// locale the server does not speak, or none, is English.
+TEST(LspServer, SpeaksTheLanguageOfTheClientsLocale) {
+  struct Case {
+    json locale;
+    const char* message;  // the start of the warning's message
+    const char* title;
+  };
+  const std::vector<Case> cases = {
+      {"it-IT", "parola chiave sconosciuta `sfondo uon`: questa riga è saltata; intendevi",
+       "Scrivi `sfondo uno`"},
+      {"it", "parola chiave sconosciuta", "Scrivi `sfondo uno`"},
+      {"fr-FR", "unknown keyword `sfondo uon`: this row is passed over; did you mean",
+       "Write `sfondo uno`"},
+      {nullptr, "unknown keyword", "Write `sfondo uno`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.dump());
+    Session s;
+    json params = {{"capabilities", json::object()}};
+    if (!c.locale.is_null()) params["locale"] = c.locale;
+    s.request("initialize", params);
+    const std::string text =
+        "[generale]\r\nlunghezza percorso, 40000\r\nsfondo uon, 1\r\n[fine]\r\n";
+    const json list = s.open(kLine, text).at(uri_from_path(kLine));
+    const auto d = std::find_if(list.begin(), list.end(), [](const json& x) {
+      return x.value("code", json()) == "unknown-keyword";
+    });
+    ASSERT_NE(d, list.end()) << list.dump(1);
+    EXPECT_EQ((*d)["message"].get<std::string>().rfind(c.message, 0), 0u) << (*d)["message"];
+    EXPECT_EQ((*d)["data"]["warning"], "unknown-keyword");
+    const json actions = s.request("textDocument/codeAction",
+                                   {{"textDocument", {{"uri", uri_from_path(kLine)}}},
+                                    {"range", (*d)["range"]},
+                                    {"context", {{"diagnostics", json::array({*d})}}}})["result"];
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0]["title"], c.title);
+    EXPECT_EQ(actions[0]["edit"]["changes"][uri_from_path(kLine)][0]["newText"], "sfondo uno");
+  }
+}
+
 TEST(LspServer, SaysWhatIsMissingAndPairsSeveralTrainsWithTheirLine) {
   {
     Session s;

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::plain_words;
 
 const fs::path kCorpus = fs::path(SCENARIO_BUILDER_TEST_DATA_DIR) / "mistakes";
 constexpr char kFolder[] = "/case";
@@ -197,6 +200,178 @@ TEST(AuthoringMistakes, CheckCompileAndTheLanguageServerGiveEachCaseItsDiagnosti
     EXPECT_EQ(wrote, !errors) << "compile writes the files exactly when there is no error";
     const std::vector<std::string> served = by_language_server(c);
     EXPECT_EQ(served, c.expected) << "the language server gave:" << listed(served);
+  }
+}
+
+// What `check` prints on the error stream in a language, and its status.
+struct Printed {
+  int status = 0;
+  std::string out, err;
+};
+
+Printed printed(const Case& c, const char* language, const char* format = "text") {
+  CaseFiles f(c);
+  Printed p;
+  p.status = f.run.run(
+      {"--lang", language, "check", f.line_path.c_str(), f.train_path.c_str(), "--format", format});
+  p.out = f.run.out.str();
+  p.err = f.run.err.str();
+  return p;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The words of a source outside its comment lines: the names and the
+// keywords of its rows, which a message quotes as they are.
+void add_source_words(const std::string& text, std::vector<std::string>* words) {
+  static const std::regex kWord("[A-Za-z_]+");
+  for (const std::string& line : lines_of(text)) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line.compare(first, 2, "--") == 0) continue;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), kWord);
+         it != std::sregex_iterator(); ++it)
+      words->push_back(it->str());
+  }
+}
+
+// A diagnostic's first line: its place and kind, which stay as they are in
+// every language, its message, and its warning's name.
+struct Heading {
+  std::string place, kind, message, name;
+};
+
+std::optional<Heading> heading_of(const std::string& line) {
+  static const std::regex kHeading(
+      "^(/case/[^:]+(?::[0-9]+(?::[0-9]+)?)?): (error [0-9]+|error|warning): (.*?)"
+      "( \\[-W(?:error=)?[a-z0-9-]+\\])?$");
+  std::smatch m;
+  if (!std::regex_match(line, m, kHeading)) return std::nullopt;
+  return Heading{m[1], m[2], m[3], m[4]};
+}
+
+// In the pseudo-language every word of `check`'s report went through the
+// catalogue but the sources' own (quoted text, names, keywords) and numbers;
+// the places, codes and names are the English ones, and every source line
+// and caret stands where it stands in English.
+TEST(AuthoringMistakes, InThePseudoLanguageEveryMessageOfCheckGoesThroughTheCatalogue) {
+  for (const Case& c : corpus()) {
+    SCOPED_TRACE(c.name);
+    const Printed english = printed(c, "en");
+    const Printed pseudo = printed(c, "pseudo");
+    EXPECT_EQ(pseudo.status, english.status);
+    const std::vector<std::string> en = lines_of(english.err);
+    const std::vector<std::string> ps = lines_of(pseudo.err);
+    ASSERT_EQ(ps.size(), en.size()) << pseudo.err;
+    ASSERT_FALSE(ps.empty());
+    std::vector<std::string> names;
+    add_source_words(c.line_text, &names);
+    add_source_words(c.train_text, &names);
+    static const std::regex kDoubleQuoted("\"[^\"]*\"");
+    for (std::size_t i = 0; i + 1 < ps.size(); ++i) {
+      const std::optional<Heading> h = heading_of(ps[i]);
+      if (!h) {
+        EXPECT_EQ(ps[i], en[i]) << "a source line or its caret moved";
+        continue;
+      }
+      const std::optional<Heading> e = heading_of(en[i]);
+      ASSERT_TRUE(e) << en[i];
+      EXPECT_EQ(h->place + h->kind + h->name, e->place + e->kind + e->name);
+      const std::vector<std::string> plain =
+          plain_words(std::regex_replace(h->message, kDoubleQuoted, " "), names);
+      EXPECT_TRUE(plain.empty()) << plain.front() << " in\n" << ps[i];
+    }
+    const std::vector<std::string> plain = plain_words(ps.back(), {});
+    EXPECT_TRUE(plain.empty()) << plain.front() << " in the summary " << ps.back();
+  }
+  // And the check would find a bypass: the English has plain words.
+  const Case first = corpus().front();
+  EXPECT_FALSE(plain_words(printed(first, "en").err, {}).empty());
+}
+
+// A few reports in Italian, as an author reads them: the code's message with
+// its place and hint, the detail of a taken cell, a field by its name, a
+// source's piece in UTF-8 beside the catalogue's own accents, a warning.
+TEST(AuthoringMistakes, ReadInItalian) {
+  const struct {
+    const char* name;
+    const char* line;
+  } cases[] = {
+      {"signal-on-a-station-end-mark",
+       "/case/VALLE_2207-.txt:16:10: error 16: segnale su una cella già occupata, a 6600 m "
+       "(cella 133): la cella 133 contiene una marca di fine stazione, che viene dalla riga 13; "
+       "sposta il segnale in una cella sua"},
+      {"length-in-kilometres",
+       "/case/VALLE_linea.txt:7:11: error 15: posizione oltre l'estensione descritta della "
+       "linea, a 12000 m: l'ultima cella è la 141, così le righe possono stare fino a 6950 m (le "
+       "stazioni fino a 6250 m); correggi la posizione, o allunga la linea"},
+      {"speed-that-cannot-be-stored",
+       "/case/VALLE_2207-.txt:8:18: error 25: il 2º campo di `velocita`, velocità (km/h): una "
+       "velocità di 1300 km/h non ci sta"},
+      {"station-name-in-utf8",
+       "/case/VALLE_2207-.txt:13:59: warning: il testo `CITTÃ€` non è Windows-1252 (sembra "
+       "UTF-8): il simulatore mostra ogni byte come un carattere a sé; salva la sorgente in "
+       "Windows-1252 [-Wnot-windows-1252]"},
+      {"train-source-utf16",
+       "/case/VALLE_2207-.txt:1:1: error 210: la sorgente del treno è salvata in UTF-16 "
+       "(little-endian), e non se ne può leggere nulla: salvala come testo Windows-1252 (ANSI)"},
+      {"unknown-keyword-in-both-sources",
+       "/case/VALLE_linea.txt:8:1: warning: parola chiave sconosciuta `pendnza`: questa riga è "
+       "saltata; intendevi `pendenza`? [-Wunknown-keyword]"},
+      {"unknown-keyword-in-both-sources", "nessun errore, 2 avvertimenti"},
+  };
+  const std::vector<Case> all = corpus();
+  for (const auto& c : cases) {
+    const auto it =
+        std::find_if(all.begin(), all.end(), [&](const Case& k) { return k.name == c.name; });
+    ASSERT_NE(it, all.end()) << c.name;
+    const std::vector<std::string> lines = lines_of(printed(*it, "it").err);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.name << ": no line\n"
+                                                                          << c.line << "\nin\n"
+                                                                          << printed(*it, "it").err;
+  }
+}
+
+// The JSON report without `message_translated`, and the SARIF log without
+// the translation's properties.
+json without_translation(json report) {
+  if (report.contains("diagnostics")) {
+    for (json& d : report["diagnostics"]) {
+      EXPECT_TRUE(d.contains("message_translated"));
+      d.erase("message_translated");
+    }
+  }
+  if (report.contains("runs")) {
+    json& run = report["runs"][0];
+    EXPECT_EQ(run["properties"].value("translation_language", ""), "it");
+    run.erase("properties");
+    for (json& r : run["results"]) {
+      EXPECT_TRUE(r["properties"].contains("message_translated"));
+      r["properties"].erase("message_translated");
+      if (r["properties"].empty()) r.erase("properties");
+    }
+  }
+  return report;
+}
+
+// What scripts read is the same in every language: the exit status, and
+// the JSON and SARIF reports but for the translation they add (the English
+// `message`, the keys, codes, names and rule ids).
+TEST(AuthoringMistakes, ScriptsReadTheSameReportsInEveryLanguage) {
+  for (const Case& c : corpus()) {
+    SCOPED_TRACE(c.name);
+    for (const char* format : {"json", "sarif"}) {
+      const Printed english = printed(c, "en", format);
+      const Printed italian = printed(c, "it", format);
+      EXPECT_EQ(italian.status, english.status) << format;
+      EXPECT_EQ(without_translation(json::parse(italian.out)), json::parse(english.out)) << format;
+      EXPECT_EQ(english.out.find("translat"), std::string::npos) << format;
+    }
+    EXPECT_EQ(printed(c, "pseudo").status, printed(c, "en").status);
   }
 }
 

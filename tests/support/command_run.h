@@ -3,6 +3,7 @@
 // its help texts list.
 #pragma once
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -88,6 +89,23 @@ inline std::vector<std::string> option_names(const std::string& help) {
     while (std::getline(items, item, ',')) names.push_back(item);
   }
   return names;
+}
+
+// The words of a text that are plain English, outside what stays English in
+// every language: `quoted` pieces, {sets of choices}, option names (after a
+// dash) and the names given (subcommands, positionals, language codes).
+inline std::vector<std::string> plain_words(const std::string& text,
+                                            const std::vector<std::string>& names) {
+  static const std::regex kQuotedOrSet("`[^`]*`|\\{[^}]*\\}");
+  static const std::regex kWord("(^|[^-\\w])([A-Za-z][A-Za-z_]+)");
+  const std::string bare = std::regex_replace(text, kQuotedOrSet, " ");
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(bare.begin(), bare.end(), kWord);
+       it != std::sregex_iterator(); ++it) {
+    const std::string word = (*it)[2];
+    if (std::find(names.begin(), names.end(), word) == names.end()) found.push_back(word);
+  }
+  return found;
 }
 
 }  // namespace sb::testing
