@@ -287,6 +287,45 @@ done
 say "cmd: sources, compile and the error report byte for byte as on Linux, in files and through a pipe"
 say "cmd: $(head -1 "$tools_dir/error.txt")"
 
+# --- In Italian ------------------------------------------------------------------
+
+# The catalogue is built into the program, so the Windows program speaks the
+# Linux program's Italian, byte for byte: chosen with --lang, and chosen by
+# the locale an Italian author's session gives it.
+(
+  cd "$expected"
+  "$linux_exe" --lang it compile bad/BORGOLUCE_linea.txt bad/BORGOLUCE_5127-.txt -o outbad >error-it.txt 2>&1 || true
+  "$linux_exe" --lang it --help >help-it.txt 2>&1
+)
+grep -q 'errore' "$expected/error-it.txt" || fail "the Linux program's --lang it report is not Italian: $(cat "$expected/error-it.txt")"
+italian_dir=$(printf '%b' "$work/italiano/Linea \xc3\xa8 citt\xc3\xa0")
+mkdir -p "$italian_dir/bad"
+cp "$com" "$italian_dir/"
+cp "$expected/bad/"* "$italian_dir/bad/"
+cat <<'BATCH' | sed 's/$/\r/' >"$italian_dir/italiano.bat"
+@echo off
+scenario-builder --lang it compile bad/BORGOLUCE_linea.txt bad/BORGOLUCE_5127-.txt -o outbad > lang-option.txt 2>&1
+echo lang-option=%ERRORLEVEL% >> status.txt
+scenario-builder --lang it --help > help.txt 2>&1
+echo help=%ERRORLEVEL% >> status.txt
+set LC_ALL=
+set LANGUAGE=
+set LC_MESSAGES=
+set LANG=it_IT.UTF-8
+scenario-builder compile bad/BORGOLUCE_linea.txt bad/BORGOLUCE_5127-.txt -o outbad > locale.txt 2>&1
+echo locale=%ERRORLEVEL% >> status.txt
+exit /b 0
+BATCH
+(cd "$italian_dir" && timeout 300 "$wine" cmd /c italiano.bat) >"$work/cmd-it.log" 2>&1 ||
+  fail "wine cmd /c italiano.bat: $(cat "$work/cmd-it.log")"
+"$wineserver" -w
+status=$(tr -d '\r ' <"$italian_dir/status.txt" | tr '\n' ' ')
+[ "$status" = "lang-option=1 help=0 locale=1 " ] || fail "the exit statuses in Italian under cmd are $status"
+same_text "$expected/error-it.txt" "$italian_dir/lang-option.txt" "the report with --lang it"
+same_text "$expected/error-it.txt" "$italian_dir/locale.txt" "the report under LANG=it_IT.UTF-8"
+same_text "$expected/help-it.txt" "$italian_dir/help.txt" "--lang it --help"
+say "cmd in Italian: --lang it and LANG=it_IT.UTF-8 give the Linux program's Italian, byte for byte: $(grep -m1 errore "$italian_dir/locale.txt")"
+
 # --- The language server over pipes ------------------------------------------------
 
 # As an editor starts it on Windows (the VS Code extension among them): the
