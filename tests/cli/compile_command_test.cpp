@@ -316,6 +316,27 @@ TEST(CompileCommandBuiltIn, DocumentsAreTheOneShotRunsBytes) {
         << name;
 }
 
+// The run's language is for the person at the terminal: the sources, the
+// compiled files and the crew documents, which the simulator and scripts
+// read, are the same bytes in every language.
+TEST(CompileCommandBuiltIn, TheFilesWrittenAreTheSameInEveryLanguage) {
+  std::map<std::string, std::string> english;
+  for (const char* code : {"en", "it", "pseudo"}) {
+    SCOPED_TRACE(code);
+    testing::CommandRun c;
+    ASSERT_EQ(c.run({"--lang", code, "sources", "-o", "/authors"}), exit_status::kOk);
+    std::vector<const char*> arguments = {
+        "--lang", code,  "compile", "/authors/BORGOLUCE_linea.txt", "/authors/BORGOLUCE_5127-.txt",
+        "-o",     "/out"};
+    arguments.insert(arguments.end(), kBuiltinDocumentOptions.begin(),
+                     kBuiltinDocumentOptions.end());
+    ASSERT_EQ(c.run(arguments), exit_status::kOk) << c.err.str();
+    ASSERT_EQ(c.files.files.size(), 9u);
+    if (english.empty()) english = c.files.files;
+    EXPECT_EQ(c.files.files, english);
+  }
+}
+
 // Every file operation of `compile` can fail: the failure is reported by
 // name, the exit status is 4 (not 1, which is a mistake in the scenario),
 // and the author's sources are untouched.
