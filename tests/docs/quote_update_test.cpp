@@ -15,7 +15,7 @@ namespace {
 
 // The update mode on a small page: the page as the update leaves it, and the
 // failure it still reports (none where it rewrote the quote).
-TEST(PageRunUpdate, RewritesOnlyTheQuotesThatCanStillBeMatched) {
+TEST(QuoteUpdate, RewritesOnlyTheQuotesThatCanStillBeMatched) {
   struct Case {
     const char* what;
     std::string block;     // a console block, between two lines of prose
