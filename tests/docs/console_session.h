@@ -27,6 +27,7 @@ struct ConsoleCommand {
   std::string text;      // as the shell gets it, less the prompt
   int expected_status = 0;
   std::vector<std::string> expected;  // the output lines; none: not compared
+  std::size_t expected_line = 0;      // 1-based page line of the first output line
 };
 
 // The commands of a console block whose first body line is page line
@@ -47,8 +48,9 @@ inline std::vector<ConsoleCommand> console_commands(const std::vector<std::strin
       }
       continue;
     }
-    ConsoleCommand c{first_line + i, line.substr(2), 0, {}};
+    ConsoleCommand c{first_line + i, line.substr(2), 0, {}, 0};
     while (c.text.ends_with("\\") && i + 1 < body.size()) c.text += "\n" + body[++i];
+    c.expected_line = first_line + i + 1;
     std::smatch m;
     if (std::regex_search(c.text, m, exit_comment)) c.expected_status = std::stoi(m[1].str());
     commands.push_back(std::move(c));
@@ -91,6 +93,20 @@ inline bool read_until_closed(int fd, std::string& output,
     if (n <= 0) return true;
     output.append(buffer, static_cast<std::size_t>(n));
   }
+}
+
+// The literal runs of a quote, split at its `...` lines: one more run than
+// there are `...` lines, each possibly empty.
+inline std::vector<std::vector<std::string>> literal_runs(const std::vector<std::string>& quote) {
+  std::vector<std::vector<std::string>> runs(1);
+  for (const std::string& line : quote) {
+    if (line == "...") {
+      runs.emplace_back();
+    } else {
+      runs.back().push_back(line);
+    }
+  }
+  return runs;
 }
 
 }  // namespace console_detail
@@ -148,14 +164,7 @@ inline CommandResult run_shell(const std::string& command, const std::string& fo
 inline std::string output_difference(const std::vector<std::string>& expected,
                                      const std::string& output) {
   const std::vector<std::string> actual = console_detail::lines_of(output);
-  std::vector<std::vector<std::string>> runs(1);
-  for (const std::string& line : expected) {
-    if (line == "...") {
-      runs.emplace_back();
-    } else {
-      runs.back().push_back(line);
-    }
-  }
+  const std::vector<std::vector<std::string>> runs = console_detail::literal_runs(expected);
   const auto fits = [&](const std::vector<std::string>& run, std::size_t at) {
     if (at + run.size() > actual.size()) return false;
     for (std::size_t k = 0; k < run.size(); ++k) {

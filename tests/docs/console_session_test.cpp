@@ -21,7 +21,9 @@ TEST(ConsoleSession, CommandsWithTheirOutputStatusAndContinuation) {
   EXPECT_EQ(c[0].line, 11u);
   EXPECT_EQ(c[0].expected_status, 3);
   EXPECT_EQ(c[0].expected, (std::vector<std::string>{"out 1", "", "out 2"}));
+  EXPECT_EQ(c[0].expected_line, 12u);
   EXPECT_EQ(c[1].text, "b \\\n  c");
+  EXPECT_EQ(c[1].expected_line, 17u);
   EXPECT_EQ(c[1].expected_status, 0);
   EXPECT_EQ(c[2].line, 17u);
   EXPECT_TRUE(c[2].expected.empty());

@@ -4,11 +4,14 @@
 // the diagnostics they say. One test per page, so that a failure names its
 // page and the other pages still run:
 //   build/test/tests/unit_tests --gtest_filter='Docs/DocsPage.*'
+// With SCENARIO_BUILDER_UPDATE_DOCS=1 the quotes that no longer match are
+// rewritten in the page with what the commands print (docs/quote_update.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,8 +63,11 @@ TEST_P(DocsPage, EveryExampleRunsAsTheTextSays) {
   ASSERT_FALSE(text.empty()) << page << " cannot be read";
   ScratchFolder scratch;
   ASSERT_FALSE(scratch.path().empty()) << "no scratch folder could be made";
-  PageRun run(page, scratch.path(), SCENARIO_BUILDER_PROGRAM);
+  PageRun run(page, scratch.path(), SCENARIO_BUILDER_PROGRAM, updating_docs());
   run.run(read_fenced_blocks(text));
+  if (run.edits().empty()) return;
+  std::ofstream(kProject / page, std::ios::binary) << rewrite_page(text, run.edits());
+  std::cout << page << ": rewrote " << run.edits().size() << " quote(s)\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Docs, DocsPage, ::testing::ValuesIn(docs_pages()), test_name);

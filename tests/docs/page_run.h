@@ -19,6 +19,7 @@
 
 #include "docs/console_session.h"
 #include "docs/markdown_blocks.h"
+#include "docs/quote_update.h"
 #include "docs/source_examples.h"
 
 namespace sb::testing {
@@ -56,18 +57,29 @@ inline std::string page_language(const std::string& page) {
   return letters ? language : std::string();
 }
 
-// The environment of every command: the program's folder first on PATH, the
-// C locale, HOME in the scratch folder, and the page's language as LANGUAGE
-// when it has one, so that the commands of a page in Italian print what an
-// author who reads Italian sees; the sanitizers' options pass through so
-// that a sanitized build runs its program as its tests do.
+// The environment of every command: the program's folder first on PATH,
+// HOME in the scratch folder, and the locale of the page's language. A page
+// in English runs in the C locale. A page in Italian runs as an Italian
+// author's system has it: LANG=it_IT.UTF-8, the one variable such a system
+// sets, and no LC_ALL, so that the program finds its language by the same
+// rule that it follows for its users and prints what they see; only the
+// collation is C, so that `ls` lists files in the same order whether or not
+// the machine has the Italian locale installed. The sanitizers' options
+// pass through so that a sanitized build runs its program as its tests do.
 inline std::vector<std::string> command_environment(const std::filesystem::path& program,
                                                     const std::filesystem::path& home,
                                                     const std::string& language = {}) {
   std::vector<std::string> env = {
       "PATH=" + program.parent_path().string() + ":/usr/local/bin:/usr/bin:/bin",
-      "HOME=" + home.string(), "LC_ALL=C", "TZ=UTC", "TMPDIR=" + home.string()};
-  if (!language.empty()) env.push_back("LANGUAGE=" + language);
+      "HOME=" + home.string(), "TZ=UTC", "TMPDIR=" + home.string()};
+  if (!language.empty()) {
+    // The locale of the language in its own country: it_IT, fr_FR, de_DE.
+    std::string country = language;
+    for (char& c : country) c = static_cast<char>(c - 'a' + 'A');
+    env.insert(env.end(), {"LANG=" + language + "_" + country + ".UTF-8", "LC_COLLATE=C"});
+  } else {
+    env.push_back("LC_ALL=C");
+  }
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   }
@@ -89,10 +101,14 @@ inline std::string output_head(const std::string& output) {
 
 class PageRun {
  public:
-  PageRun(std::string page, std::filesystem::path folder, std::filesystem::path program)
+  // With `update`, a quote that no longer matches is not a failure: its new
+  // lines are kept in edits() for the page to be rewritten.
+  PageRun(std::string page, std::filesystem::path folder, std::filesystem::path program,
+          bool update = false)
       : page_(std::move(page)),
         folder_(std::move(folder)),
-        env_(command_environment(program, folder_, page_language(page_))) {}
+        env_(command_environment(program, folder_, page_language(page_))),
+        update_(update) {}
 
   void run(const PageBlocks& blocks) {
     for (const PageFault& f : blocks.faults) fail(f.line, f.what);
@@ -110,6 +126,9 @@ class PageRun {
       }
     }
   }
+
+  // The quotes to rewrite, in the order of the page.
+  const std::vector<QuoteEdit>& edits() const { return edits_; }
 
  private:
   static constexpr std::chrono::seconds kCommandLimit{60};
@@ -146,6 +165,8 @@ class PageRun {
   std::string page_;
   std::filesystem::path folder_;
   std::vector<std::string> env_;
+  bool update_ = false;
+  std::vector<QuoteEdit> edits_;
   Frames frames_;
   std::map<std::string, std::size_t> last_block_;
   std::map<std::string, Example> examples_;
@@ -217,10 +238,20 @@ inline void PageRun::run_command(const ConsoleCommand& c) {
   }
   if (c.expected.empty()) return;
   const std::string difference = output_difference(c.expected, r.output);
-  if (!difference.empty()) {
-    fail(c.line, head + ": the output is not the one quoted: " + difference +
-                     "\n--- its output:\n" + output_head(r.output));
+  if (difference.empty()) return;
+  std::string refusal;
+  if (update_) {
+    if (auto quote = updated_quote(c.expected, r.output, refusal)) {
+      edits_.push_back({c.line, c.expected_line, c.expected.size(), std::move(*quote)});
+      return;
+    }
+    refusal = "\n--- not rewritten: " + refusal;
+  } else {
+    refusal = std::string("\n(if the new output is right, ") + kUpdateDocsVariable +
+              "=1 rewrites the quote; review its diff)";
   }
+  fail(c.line, head + ": the output is not the one quoted: " + difference + refusal +
+                   "\n--- its output:\n" + output_head(r.output));
 }
 
 }  // namespace sb::testing

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "translation/language.h"
+
 namespace sb::testing {
 namespace {
 
@@ -15,12 +17,28 @@ TEST(PageLanguage, IsTheFolderOfDocsThatNamesALanguage) {
   for (const auto& [page, language] : cases) EXPECT_EQ(page_language(page), language) << page;
 }
 
-TEST(PageLanguage, IsGivenToTheCommandsOfThePage) {
+// The locale variables of a command environment, as the program reads them.
+LocaleSettings settings_of(const std::vector<std::string>& env) {
+  LocaleSettings s;
+  for (const std::string& e : env) {
+    const std::string value = e.substr(e.find('=') + 1);
+    if (e.starts_with("LANGUAGE=")) s.language = value;
+    if (e.starts_with("LC_ALL=")) s.lc_all = value;
+    if (e.starts_with("LC_MESSAGES=")) s.lc_messages = value;
+    if (e.starts_with("LANG=")) s.lang = value;
+  }
+  return s;
+}
+
+TEST(PageLanguage, IsTheLanguageTheProgramSpeaksToThePagesCommands) {
   const std::vector<std::string> english = command_environment("/bin/x", "/tmp/h");
   const std::vector<std::string> italian = command_environment("/bin/x", "/tmp/h", "it");
-  EXPECT_EQ(std::count(italian.begin(), italian.end(), "LANGUAGE=it"), 1);
-  EXPECT_TRUE(std::none_of(english.begin(), english.end(),
-                           [](const std::string& s) { return s.starts_with("LANGUAGE="); }));
+  EXPECT_EQ(chosen_language(settings_of(english)), "en");
+  EXPECT_EQ(chosen_language(settings_of(italian)), "it");
+  // Set as an Italian system sets it, not forced over the locale.
+  EXPECT_EQ(settings_of(italian).lang, "it_IT.UTF-8");
+  EXPECT_EQ(settings_of(italian).lc_all, "");
+  EXPECT_EQ(settings_of(italian).language, "");
 }
 
 }  // namespace

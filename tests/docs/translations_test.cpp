@@ -58,15 +58,14 @@ const std::vector<Translation> kTranslations = {
       {"README.md", "Tools for scenario authors", "Windows executable"}}},
     {"docs/it/guida.md", {{"docs/README.md", "", ""}}},
     {"docs/it/documents.md", {{"docs/documents.md", "", ""}}},
+    {"docs/it/compiled-files.md", {{"docs/compiled-files.md", "", ""}}},
+    {"docs/it/decompile.md", {{"docs/decompile.md", "", ""}}},
 };
 
 // The English authors' pages still to be translated, with the Italian page
 // each will have: when one is written, it moves to kTranslations. The
 // Italian pages link to these in English.
-const std::vector<Translation> kNotYetTranslated = {
-    {"docs/it/compiled-files.md", {{"docs/compiled-files.md", "", ""}}},
-    {"docs/it/decompile.md", {{"docs/decompile.md", "", ""}}},
-};
+const std::vector<Translation> kNotYetTranslated = {};
 
 std::string read_text(const std::string& page) {
   std::ifstream in(kProject / page, std::ios::binary);
