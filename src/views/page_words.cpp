@@ -2,7 +2,6 @@
 
 #include <array>
 #include <nlohmann/json.hpp>
-#include <vector>
 
 #include "translation/message.h"
 #include "views/view.h"
@@ -103,36 +102,6 @@ constexpr std::array kWords = {
     PageWord{"live_warning", N_("warning")},
 };
 
-// What fills the places of the template's words, as HTML.
-std::vector<std::string> html_parts(std::string_view key) {
-  if (key == "timetable_explain") return {"<code>scenario-builder check</code>"};
-  if (key == "help") return {"<code>#km=40-60</code>"};
-  return {};
-}
-
-std::string html_escaped(std::string_view s) {
-  std::string out;
-  for (const char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::span<const PageWord> page_words() {
@@ -149,28 +118,6 @@ std::string page_words_json(const Language& language) {
   nlohmann::ordered_json words = nlohmann::ordered_json::object();
   for (const PageWord& w : kWords) words[std::string(w.key)] = language.translate(w.english);
   return script_safe_json(words.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-}
-
-std::string page_with_words(std::string_view html, const Language& language) {
-  std::string out;
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t open = html.find("{{", at);
-    if (open == std::string_view::npos) break;
-    const std::size_t close = html.find("}}", open + 2);
-    if (close == std::string_view::npos) break;
-    const std::string_view key = html.substr(open + 2, close - open - 2);
-    const std::string_view english = page_word_english(key);
-    out += html.substr(at, open - at);
-    if (english.empty()) {
-      out += html.substr(open, close + 2 - open);
-    } else {
-      out += fill_places(html_escaped(language.translate(english)), html_parts(key));
-    }
-    at = close + 2;
-  }
-  out += html.substr(at);
-  return out;
 }
 
 }  // namespace sb

@@ -1,9 +1,10 @@
 // The words of the viewer's page (views/view_page/): every title, button,
 // legend, tooltip, banner and axis label the page shows, each kept here once
-// in English under a key. The page's template names a word as {{key}}, which
-// the program fills in the page's language; the script reads the same table,
-// said in that language, from the JSON of the element #page-words, and words
-// a text with word(key, ...), which fills the places {1}, {2}, ...
+// in English under a key. The page's template names a word as {{key}},
+// which views/view.cpp fills in the page's language; the script reads the
+// same table, said in that language, from the JSON of the element
+// #page-words, and words a text with word(key, ...), which fills the places
+// {1}, {2}, ...
 //
 // Nothing a script reads depends on these words: the scenario's data, the
 // attributes a check reads and the preview's JSON keep their English names.
@@ -31,11 +32,5 @@ std::string_view page_word_english(std::string_view key);
 // The table said in a language, as the JSON object {"key": "text", ...} that
 // the page's script reads; made safe inside a <script> element.
 std::string page_words_json(const Language& language);
-
-// The page's template with every {{key}} replaced by its word said in the
-// language, escaped for HTML; the places of a word filled by `html_parts`
-// of the key (HTML as it stands, such as <code>...</code>), in one pass, so
-// that nothing put in is looked at again. A {{name}} of no word stays as it is.
-std::string page_with_words(std::string_view html, const Language& language);
 
 }  // namespace sb

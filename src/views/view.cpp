@@ -372,6 +372,39 @@ std::string page_title(const ViewData& d, const Language& language) {
                                      train.empty() ? word("no_number") : train});
 }
 
+// What fills the places of the template's words, as HTML.
+std::vector<std::string> html_parts(std::string_view key) {
+  if (key == "timetable_explain") return {"<code>scenario-builder check</code>"};
+  if (key == "help") return {"<code>#km=40-60</code>"};
+  return {};
+}
+
+// The template with every {{key}} replaced by its word said in the
+// language, escaped for HTML, its places filled by the key's html_parts, in
+// one pass, so that nothing put in is looked at again. A {{name}} of no
+// word stays as it is.
+std::string page_with_words(std::string_view html, const Language& language) {
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t open = html.find("{{", at);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = html.find("}}", open + 2);
+    if (close == std::string_view::npos) break;
+    const std::string_view key = html.substr(open + 2, close - open - 2);
+    const std::string_view english = page_word_english(key);
+    out += html.substr(at, open - at);
+    if (english.empty()) {
+      out += html.substr(open, close + 2 - open);
+    } else {
+      out += fill_places(html_escaped(language.translate(english)), html_parts(key));
+    }
+    at = close + 2;
+  }
+  out += html.substr(at);
+  return out;
+}
+
 // The page of `html` (the template or a form of it) in a language, with
 // `data` (the scenario's JSON, script-safe) inserted. The words go in first,
 // so that no text of the scenario, the style or the script is looked at.
