@@ -226,7 +226,7 @@ browse "$work/builtin-it.log" "file://$work/builtin-it.html" --dump-dom >"$work/
 [ "$(attribute "$work/builtin-it.dom.html" data-ready)" = 1 ] || fail "italian: the page never got ready"
 [ -z "$(attribute "$work/builtin-it.dom.html" data-errors)" ] || fail "italian: the page recorded errors"
 grep -q '<html lang="it"' "$work/builtin-it.dom.html" || fail "italian: the page does not say it is Italian"
-for text in 'Planimetria della linea' '<p id="summary">linea di 162' ' stazioni · ' 'tratto montano' 'marcia d'"'"'orario'; do
+for text in 'Planimetria della linea' '<p id="summary">linea di 162,000 km' ' stazioni · ' 'tratto montano' 'marcia d'"'"'orario'; do
   grep -qF "$text" "$work/builtin-it.dom.html" || fail "italian: no \"$text\" in the page as drawn"
 done
 "$exe" view --lang pseudo "$work/builtin" -o "$work/builtin-pseudo.html"

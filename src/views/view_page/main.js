@@ -71,7 +71,7 @@ function writeHeading(data) {
   document.getElementById('title').textContent = word('title',
     data.scenario ? data.scenario : word('no_identifier'), data.train ? data.train : word('no_number'));
   const facts = [
-    word('line_length', (data.lineEnd / 1000).toFixed(3)),
+    word('line_length', decimalText(data.lineEnd / 1000, 3)),
     word('station_count', data.stations.length),
     word('element_count', data.elements.length, data.cells, data.cellLength)
   ];

@@ -95,7 +95,7 @@ function drawProfileScales(g, width, geo, s) {
     const y = Math.round(s.yG(v)) + 0.5;
     g.strokeStyle = v === 0 ? '#b9c6d3' : COLOURS.grid;
     g.beginPath(); g.moveTo(LEFT, y); g.lineTo(right, y); g.stroke();
-    g.fillText(v.toFixed(decimalsOf(s.gStep)), LEFT - 6, y + 4);
+    g.fillText(decimalText(v, decimalsOf(s.gStep)), LEFT - 6, y + 4);
   }
   g.textAlign = 'left';
   g.fillStyle = COLOURS.speed;
