@@ -5,8 +5,8 @@
 // appear at its kilometre, and a click on it in the panel centres the line
 // there), fixes it (they go), saves by writing a new file and renaming it
 // over the old, and stops and starts the server again (the page says it lost
-// the server and follows the new one by itself). Screenshots of each step go
-// to the work folder.
+// the server and follows the new one by itself); asked for Italian, the page
+// speaks Italian. Screenshots of each step go to the work folder.
 //
 //   node --experimental-websocket ci/serve_check.mjs PROGRAM WORK_FOLDER
 import { spawn, execFileSync } from 'node:child_process';
@@ -105,6 +105,20 @@ try {
   const errors = await page.attribute('data-errors');
   expect(errors === '', `the page recorded no error (${errors})`);
   await page.screenshot(join(work, '7-reconnected.png'));
+
+  // A browser that asks for Italian (Accept-Language) gets the page in Italian.
+  await page.send('Network.enable');
+  await page.send('Network.setExtraHTTPHeaders', { headers: { 'Accept-Language': 'it-IT,it;q=0.9' } });
+  await page.send('Page.reload');
+  await page.waitFor(`document.documentElement.lang === 'it' &&
+      document.documentElement.getAttribute('data-ready') === '1' &&
+      document.documentElement.getAttribute('data-live-state') === 'connected'`, 10000, 'the Italian page');
+  const words = await page.evaluate(`[document.querySelector('#profile-section h2').textContent,
+      document.querySelector('#live-diagnostics h2').textContent, document.getElementById('summary').textContent]`);
+  expect(words[0].startsWith('Profilo') && words[1].startsWith('Errori e avvertimenti') && words[2].includes(' stazioni'),
+    `asked for Italian, the page speaks Italian (${words.join(' | ').slice(0, 160)})`);
+  expect(await page.attribute('data-errors') === '', 'the Italian page recorded no error');
+  await page.screenshot(join(work, '8-italian.png'));
 } catch (e) {
   failures.push(String(e));
   console.log('FAIL ' + e);

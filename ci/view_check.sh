@@ -217,6 +217,46 @@ PY
 pictures builtin-pictures "$work/builtin.html" 2-6 40-60 100-110
 pictures gen600-pictures "$work/gen600.html" 2-6 290-310
 
+# The page in Italian (--lang it): its words come from the catalogue, both
+# those of the template and those its script writes. In the pseudo-language,
+# with ci/view_language.js appended to a copy: no text a person reads bypassed
+# the catalogue, and the longer words overflow no box.
+"$exe" --lang it view "$work/builtin" -o "$work/builtin-it.html"
+browse "$work/builtin-it.log" "file://$work/builtin-it.html" --dump-dom >"$work/builtin-it.dom.html"
+[ "$(attribute "$work/builtin-it.dom.html" data-ready)" = 1 ] || fail "italian: the page never got ready"
+[ -z "$(attribute "$work/builtin-it.dom.html" data-errors)" ] || fail "italian: the page recorded errors"
+grep -q '<html lang="it"' "$work/builtin-it.dom.html" || fail "italian: the page does not say it is Italian"
+for text in 'Planimetria della linea' '<p id="summary">linea di 162,000 km' ' stazioni · ' 'tratto montano' 'marcia d'"'"'orario'; do
+  grep -qF "$text" "$work/builtin-it.dom.html" || fail "italian: no \"$text\" in the page as drawn"
+done
+"$exe" view --lang pseudo "$work/builtin" -o "$work/builtin-pseudo.html"
+python3 - "$work/builtin-pseudo.html" ci/view_language.js "$work/language.html" <<'PY'
+import sys
+page = open(sys.argv[1], encoding="utf-8").read()
+driver = open(sys.argv[2], encoding="utf-8").read()
+at = page.rindex("</body>")
+open(sys.argv[3], "w", encoding="utf-8").write(page[:at] + "<script>" + driver + "</script>\n" + page[at:])
+PY
+browse "$work/language.log" "file://$work/language.html" --dump-dom >"$work/language.dom.html"
+attribute "$work/language.dom.html" data-language >"$work/language.json"
+python3 - "$work/language.json" <<'PY' || fail "pseudo-language: see above"
+import json, sys
+try:
+    r = json.load(open(sys.argv[1], encoding="utf-8"))
+except ValueError:
+    print("pseudo-language: the driver wrote nothing")
+    sys.exit(1)
+problems = ["the driver failed: " + r["exception"]] if "exception" in r else []
+problems += ["a word past the catalogue: " + w for w in r["plain"]]
+problems += ["an overflow: " + o for o in r["overflow"]]
+if not r.get("tooltip"):
+    problems.append("no tooltip over the profile")
+for p in problems:
+    print("pseudo-language: " + p)
+print("pseudo-language: every word through the catalogue, no overflow; tooltip: " + r.get("tooltip", "")[:100])
+sys.exit(1 if problems else 0)
+PY
+
 # The rule of label placement: the viewer's labelSpace (axes.js) held to the
 # table of cases that the plot's LabelSpace is tested against too.
 python3 - src/views/view_page/axes.js tests/data/label_placement_cases.json "$work/labels.html" <<'PY'

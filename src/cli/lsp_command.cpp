@@ -42,7 +42,10 @@ class BufferPreview {
   std::string address() const { return server_.address(); }
   void cursor(Source source, int line) { hub_.set_cursor(source == Source::kLine ? 0 : 1, line); }
 
-  void show(const ScenarioSources& s) {
+  // The sources as the buffers hold them, and the client's language, which
+  // the pages speak unless their browser asks for another.
+  void show(const ScenarioSources& s, const Language& language) {
+    server_.set_language(language);
     PreviewSources p{s.scenario, s.treno, s.line_file, s.train_file, std::nullopt, std::nullopt};
     if (s.line_text) p.line_text = *s.line_text;
     if (s.train_text) p.train_text = *s.train_text;
@@ -104,7 +107,8 @@ int lsp_command(const LspOptions& o, std::istream& in, Environment& env) {
   }
   env.err << kPrefix << "the preview of the buffers is at " << preview.address() << std::endl;
   return serve_lsp(
-      in, env.out, env.files, true, [&preview](const ScenarioSources& s) { preview.show(s); },
+      in, env.out, env.files, true,
+      [&preview](const ScenarioSources& s, const Language& language) { preview.show(s, language); },
       [&preview](Source source, int line) { preview.cursor(source, line); });
 #else
   env.err << kPrefix << "this build has no HTTP server for --preview\n";

@@ -121,7 +121,7 @@ int serve_until(const ServeOptions& o, Environment& env, const std::atomic<bool>
             << ", not loopback: anyone who can reach this address sees the scenario\n";
   }
   PreviewHub hub(std::to_string(static_cast<long long>(epoch_ms())));
-  PreviewServer server(hub, o.host);
+  PreviewServer server(hub, o.host, env.language);
   std::string error;
   if (!server.bind(o.port, &error)) {
     env.err << kPrefix << error << "\n";

@@ -61,8 +61,9 @@ int view_command(const ViewOptions& o, Environment& env) {
       }
     } else {
       // The profile and the timetable are worth seeing without the plan.
-      d.plan_note = "No track plan: " + file_name(companions.track_plan_file) +
-                    " was not found beside the route file.";
+      // Shown on the page, in the page's language.
+      d.plan_note = env.language.say(tr("No track plan: {1} was not found beside the route file.",
+                                        file_name(companions.track_plan_file)));
       env.err << kPrefix << "no track plan " << companions.track_plan_file
               << ": the page has no plan of the line\n";
     }
@@ -70,7 +71,8 @@ int view_command(const ViewOptions& o, Environment& env) {
     return exit_status_of(f);
   }
 
-  if (!write_output(o.output, view_page(d), env, kPrefix)) return exit_status::kFileFailure;
+  if (!write_output(o.output, view_page(d, env.language), env, kPrefix))
+    return exit_status::kFileFailure;
   return exit_status::kOk;
 }
 

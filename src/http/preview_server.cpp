@@ -8,9 +8,13 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <map>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <utility>
+
+#include "translation/accept_language.h"
 
 namespace sb {
 
@@ -101,7 +105,11 @@ bool host_allowed(std::string_view header, std::string_view host, int port) {
 
 class PreviewServer::Impl {
  public:
-  Impl(PreviewHub& hub, const std::string& host) : hub_(hub), host_(host) {
+  Impl(PreviewHub& hub, const std::string& host, const Language& language)
+      : hub_(hub), host_(host), language_(language) {
+    // Each language a browser may ask for, read from its catalogue once.
+    for (const std::string_view code : Language::codes())
+      if (auto l = Language::named(code); l && code != "pseudo") spoken_.emplace(code, *l);
     server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     server_.set_socket_options([this](socket_t sock) {
       exclusive_port(sock);
@@ -115,7 +123,8 @@ class PreviewServer::Impl {
       return screen(req, res) ? httplib::Server::HandlerResponse::Unhandled
                               : httplib::Server::HandlerResponse::Handled;
     });
-    server_.Get("/", [this](const httplib::Request&, httplib::Response& res) { page(res); });
+    server_.Get("/",
+                [this](const httplib::Request& req, httplib::Response& res) { page(req, res); });
     server_.Get("/scenario.json",
                 [this](const httplib::Request&, httplib::Response& res) { data(res); });
     server_.Get("/events",
@@ -126,6 +135,11 @@ class PreviewServer::Impl {
   }
 
   void stop_streams() { hub_.stop(); }
+
+  void set_language(const Language& language) {
+    const std::lock_guard<std::mutex> lock(language_mutex_);
+    language_ = language;
+  }
 
   httplib::Server server_;
   int port_ = 0;
@@ -152,14 +166,28 @@ class PreviewServer::Impl {
     return true;
   }
 
-  void page(httplib::Response& res) {
+  // The language of a page: the browser's, when the program speaks it, else
+  // the server's.
+  Language page_language(const httplib::Request& req) {
+    if (const auto code = accepted_language(req.get_header_value("Accept-Language"))) {
+      const auto it = spoken_.find(*code);
+      if (it != spoken_.end()) return it->second;
+    }
+    const std::lock_guard<std::mutex> lock(language_mutex_);
+    return language_;
+  }
+
+  void page(const httplib::Request& req, httplib::Response& res) {
     std::shared_ptr<const ViewData> d =
         hub_.read([](const PreviewState& s) { return s.scenario(); });
     static const ViewData kEmpty{};
     const std::string nonce = fresh_nonce();
+    const Language language = page_language(req);
     common_headers(res);
     res.set_header("Content-Security-Policy", live_page_policy(nonce));
-    res.set_content(live_view_page(d ? *d : kEmpty, nonce), "text/html; charset=utf-8");
+    res.set_header("Content-Language", language.code());
+    res.set_header("Vary", "Accept-Language");
+    res.set_content(live_view_page(d ? *d : kEmpty, nonce, language), "text/html; charset=utf-8");
   }
 
   void data(httplib::Response& res) {
@@ -173,6 +201,9 @@ class PreviewServer::Impl {
 
   PreviewHub& hub_;
   std::string host_;
+  std::mutex language_mutex_;
+  Language language_;
+  std::map<std::string, Language, std::less<>> spoken_;
   std::atomic<std::size_t> streams_{0};
 };
 
@@ -210,8 +241,12 @@ void PreviewServer::Impl::events(const httplib::Request& req, httplib::Response&
       [slot](bool) {});
 }
 
-PreviewServer::PreviewServer(PreviewHub& hub, std::string host)
-    : impl_(std::make_unique<Impl>(hub, host)), host_(std::move(host)) {}
+PreviewServer::PreviewServer(PreviewHub& hub, std::string host, const Language& language)
+    : impl_(std::make_unique<Impl>(hub, host, language)), host_(std::move(host)) {}
+
+void PreviewServer::set_language(const Language& language) {
+  impl_->set_language(language);
+}
 
 PreviewServer::~PreviewServer() {
   stop();

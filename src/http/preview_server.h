@@ -15,6 +15,10 @@
 // else is 404), sends no CORS header, and gives the page a content security
 // policy that runs only the page's own scripts. Every size and count it
 // accepts is bounded by the constants below.
+//
+// The page speaks the browser's language (its Accept-Language header, read
+// by accepted_language) when the program speaks it, else the server's own;
+// the data and the stream are the same in every language.
 #pragma once
 
 #include <chrono>
@@ -24,6 +28,7 @@
 #include <string_view>
 
 #include "preview/preview_state.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -58,7 +63,7 @@ bool host_allowed(std::string_view host_header, std::string_view host, int port)
 
 class PreviewServer {
  public:
-  PreviewServer(PreviewHub& hub, std::string host);
+  PreviewServer(PreviewHub& hub, std::string host, const Language& language = english());
   ~PreviewServer();
   PreviewServer(const PreviewServer&) = delete;
   PreviewServer& operator=(const PreviewServer&) = delete;
@@ -68,6 +73,10 @@ class PreviewServer {
   int port() const { return port_; }
   // http://HOST:PORT/ (the host in brackets for IPv6).
   std::string address() const;
+  // The language of the pages whose browser asks for none the program
+  // speaks; safe from any thread (the language server learns its client's
+  // only after the server has started).
+  void set_language(const Language& language);
   // Answers requests until stop(); false when it could not listen.
   bool run();
   // Stops listening and ends every event stream; safe from any thread.

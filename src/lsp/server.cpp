@@ -364,7 +364,7 @@ void LspServer::check(const std::string& line_path, const std::string& train_pat
   s.line_text = line_text;
   s.train_text = train_text;
   const Analysis a = analyse(s, TrackPlanOutput::kWrite, WarningOptions{}, AnalysisDepth::kCheck);
-  if (preview_ && line_text != nullptr && train_text != nullptr) preview_(s);
+  if (preview_ && line_text != nullptr && train_text != nullptr) preview_(s, language_);
 
   const TextRange first_line = line_range(0, 0, 0);
   if (publish_line) {

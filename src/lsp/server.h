@@ -41,8 +41,9 @@ class LspServer {
   using Send = std::function<void(const nlohmann::json&)>;
   // Told of the sources of each scenario checked, as the buffers hold them,
   // for the live preview of what is typed but not yet saved (`lsp
-  // --preview`); the texts are valid during the call only.
-  using Preview = std::function<void(const ScenarioSources&)>;
+  // --preview`), with the language of the client (its `locale`, the
+  // preview's own language); the texts are valid during the call only.
+  using Preview = std::function<void(const ScenarioSources&, const Language&)>;
   // Told of the row where the cursor stands (document highlight requests,
   // which the server then asks for): the file's source and its 1-based line.
   using Cursor = std::function<void(Source source, int line)>;

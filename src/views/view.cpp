@@ -13,6 +13,7 @@
 #include "readback/timetable_graph.h"
 #include "support/text_encoding.h"
 #include "view_page_assets.h"
+#include "views/page_words.h"
 
 namespace sb {
 
@@ -135,10 +136,15 @@ void add_timetable(const ViewData& d, json& page) {
       run.push_back(whole(p.metre));
       run.push_back(whole(p.seconds * 10));  // tenths of a second
     }
-    std::string text = "the timetable gives " + duration_text(s.scheduled);
-    text += s.fastest ? "; the speed limits need at least " + duration_text(*s.fastest)
+    // The sentence in English for scripts, and its two durations, which the
+    // page words in its own language.
+    const std::string scheduled = duration_text(s.scheduled);
+    const std::string fastest = s.fastest ? duration_text(*s.fastest) : std::string();
+    std::string text = "the timetable gives " + scheduled;
+    text += s.fastest ? "; the speed limits need at least " + fastest
                       : "; the speed limits give no bound (a cell on the way has no limit)";
-    stretches.push_back({s.from, s.too_fast(), std::move(text), std::move(run)});
+    stretches.push_back(
+        {s.from, s.too_fast(), std::move(text), std::move(run), scheduled, fastest});
   }
   page["stops"] = std::move(stops);
   page["stretches"] = std::move(stretches);
@@ -172,8 +178,9 @@ void add_plan(const ViewData& d, json& page) {
     runs.push_back(std::move(run));
   }
   if (runs.empty()) {
+    // The page says so in its own language (its word plan_no_points).
     page["plan"] = nullptr;
-    page["plan_note"] = "The track plan holds no points.";
+    page["plan_note"] = "";
     return;
   }
   page["plan"] = std::move(runs);
@@ -348,18 +355,68 @@ std::string dumped(const json& j) {
   return script_safe_json(j.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-// The page of `html` (the template or a form of it) with `data` (the
-// scenario's JSON, script-safe) inserted.
-std::string page_with(std::string_view html, const ViewData& d, const std::string& data) {
+// The code of <html lang> for a language: its own, and for the
+// pseudo-language the pseudo-locale of English.
+std::string html_language(const Language& language) {
+  return language.code() == "pseudo" ? "en-XA" : language.code();
+}
+
+// The page's title in a language, as the heading reads it.
+std::string page_title(const ViewData& d, const Language& language) {
+  const auto word = [&](std::string_view key) {
+    return language.translate(page_word_english(key));
+  };
   const std::string scenario = readable_text(d.oggetti[kScenarioItem].testo);
   const std::string train = readable_text(d.oggetti[kTrainItem].testo);
-  const std::string title =
-      html_escaped("Scenario " + (scenario.empty() ? std::string("(no identifier)") : scenario) +
-                   " \u2014 train " + (train.empty() ? std::string("(no number)") : train));
-  return filled(html, {{"/*@STYLE@*/", view_page_assets::kCss},
-                       {"/*@SCRIPT@*/", view_page_assets::kJs},
-                       {"@DATA@", data},
-                       {"@TITLE@", title}});
+  return fill_places(word("title"), {scenario.empty() ? word("no_identifier") : scenario,
+                                     train.empty() ? word("no_number") : train});
+}
+
+// What fills the places of the template's words, as HTML.
+std::vector<std::string> html_parts(std::string_view key) {
+  if (key == "timetable_explain") return {"<code>scenario-builder check</code>"};
+  if (key == "help") return {"<code>#km=40-60</code>"};
+  return {};
+}
+
+// The template with every {{key}} replaced by its word said in the
+// language, escaped for HTML, its places filled by the key's html_parts, in
+// one pass, so that nothing put in is looked at again. A {{name}} of no
+// word stays as it is.
+std::string page_with_words(std::string_view html, const Language& language) {
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t open = html.find("{{", at);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = html.find("}}", open + 2);
+    if (close == std::string_view::npos) break;
+    const std::string_view key = html.substr(open + 2, close - open - 2);
+    const std::string_view english = page_word_english(key);
+    out += html.substr(at, open - at);
+    if (english.empty()) {
+      out += html.substr(open, close + 2 - open);
+    } else {
+      out += fill_places(html_escaped(language.translate(english)), html_parts(key));
+    }
+    at = close + 2;
+  }
+  out += html.substr(at);
+  return out;
+}
+
+// The page of `html` (the template or a form of it) in a language, with
+// `data` (the scenario's JSON, script-safe) inserted. The words go in first,
+// so that no text of the scenario, the style or the script is looked at.
+std::string page_with(std::string_view html, const ViewData& d, const std::string& data,
+                      const Language& language) {
+  const std::string lang = "<html lang=\"" + html_language(language) + "\"";
+  const std::string worded = filled(page_with_words(html, language), {{"<html lang=\"en\"", lang}});
+  return filled(worded, {{"/*@STYLE@*/", view_page_assets::kCss},
+                         {"/*@SCRIPT@*/", view_page_assets::kJs},
+                         {"@WORDS@", page_words_json(language)},
+                         {"@DATA@", data},
+                         {"@TITLE@", html_escaped(page_title(d, language))}});
 }
 
 }  // namespace
@@ -385,11 +442,11 @@ std::string view_json(const ViewData& d, std::string_view plan_json) {
   return text;
 }
 
-std::string view_page(const ViewData& d) {
-  return page_with(view_page_assets::kHtml, d, view_json(d));
+std::string view_page(const ViewData& d, const Language& language) {
+  return page_with(view_page_assets::kHtml, d, view_json(d), language);
 }
 
-std::string live_view_page(const ViewData& d, std::string_view nonce) {
+std::string live_view_page(const ViewData& d, std::string_view nonce, const Language& language) {
   // The page's own policy forbids every connection; the live page reads its
   // event stream from where it came from, and runs only the scripts that
   // carry this response's nonce. The template is changed before anything
@@ -400,7 +457,7 @@ std::string live_view_page(const ViewData& d, std::string_view nonce) {
       filled(view_page_assets::kHtml, {{kPagePolicy, policy},
                                        {"<html lang=\"en\">", "<html lang=\"en\" data-live=\"1\">"},
                                        {"<script>", nonced}});
-  return page_with(html, d, view_json(d));
+  return page_with(html, d, view_json(d), language);
 }
 
 std::string live_page_policy(std::string_view nonce) {

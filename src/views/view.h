@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "compiler/route_model.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -35,8 +36,8 @@ struct ViewData {
   std::string source;     // the route file's name, for the page's heading
 };
 
-// The whole HTML document.
-std::string view_page(const ViewData& d);
+// The whole HTML document, its words in a language (<html lang> too).
+std::string view_page(const ViewData& d, const Language& language = english());
 
 // The scenario as the page reads it (the element #scenario-data): one JSON
 // object, made safe inside a <script> element (script_safe_json).
@@ -53,7 +54,8 @@ std::string view_json(const ViewData& d, std::string_view plan_json);
 // <html>, which starts the script of live.js), allowed to connect to where
 // it came from, and running only the scripts that carry `nonce` (a fresh
 // value of letters and digits for each response).
-std::string live_view_page(const ViewData& d, std::string_view nonce);
+std::string live_view_page(const ViewData& d, std::string_view nonce,
+                           const Language& language = english());
 // The content security policy of that page, for the header of its response.
 std::string live_page_policy(std::string_view nonce);
 

@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 // The server of one folder, run on its own thread until the test ends it.
 class Serving {
  public:
-  Serving(const fs::path& dir, int port = 0) {
+  Serving(const fs::path& dir, int port = 0, const Language& language = english())
+      : language_(language) {
     options_.directory = dir.string();
     options_.port = port;
     thread_ = std::thread([this] {
@@ -68,7 +69,8 @@ class Serving {
   DiskFileSystem files_;
   std::ostringstream out_;
   std::ostringstream err_;
-  Environment env_{files_, out_, err_};
+  Language language_;
+  Environment env_{files_, out_, err_, language_};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::string address_;
@@ -245,6 +247,21 @@ TEST_F(ServeTest, AServerStartedAgainOnItsPortGivesAReconnectingPageTheWholeScen
   const std::string events = p.receive("}\n\n");
   EXPECT_NE(events.find("\"scenario\":{"), std::string::npos) << events.substr(0, 300);
   EXPECT_NE(events.find("AFTER"), std::string::npos);
+}
+
+// The page speaks the language serve was started in, unless the browser
+// asks for another that the program speaks.
+TEST_F(ServeTest, ThePageSpeaksTheRunsLanguageUnlessTheBrowserAsksForAnother) {
+  Serving serving(dir_, 0, *Language::named("it"));
+  const std::string host = "127.0.0.1:" + std::to_string(serving.port());
+  const auto page = [&](const std::string& headers) {
+    HttpProbe p(serving.port());
+    p.send(get_request("/", host, headers));
+    return p.receive();
+  };
+  EXPECT_NE(page("").find("<html lang=\"it\" data-live=\"1\">"), std::string::npos);
+  EXPECT_NE(page("Accept-Language: fr\r\n").find("<html lang=\"it\""), std::string::npos);
+  EXPECT_NE(page("Accept-Language: en-GB\r\n").find("<html lang=\"en\""), std::string::npos);
 }
 
 TEST_F(ServeTest, AFolderWithoutItsSourcesOrATakenPortIsRefusedWithTheReason) {

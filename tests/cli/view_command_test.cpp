@@ -121,15 +121,16 @@ TEST_F(ViewCommand, HostileTextsStayTextAndCannotEndTheScript) {
   EXPECT_THAT(page, Not(HasSubstr("<!-- &")));
   EXPECT_THAT(page, HasSubstr("<title>Scenario &lt;b&gt;&amp;amp; \u2014 train 5127</title>"));
   // The page's own scripts are the only ones: each "<script" the template
-  // opens, and as many closed.
+  // opens (the handler of errors, the words, the data and the script), and
+  // as many closed.
   const auto count = [&](const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1))
       ++n;
     return n;
   };
-  EXPECT_EQ(count("<script"), 3u);
-  EXPECT_EQ(count("</script>"), 3u);
+  EXPECT_EQ(count("<script"), 4u);
+  EXPECT_EQ(count("</script>"), 4u);
   // And the script reads each text back exactly, in UTF-8.
   const std::string shown = "</script><script>alert(1)</script><!-- & \"\u00E8";
   const json d = page_data(page);
@@ -155,6 +156,26 @@ TEST_F(ViewCommand, WithoutATrackPlanThePageSaysWhy) {
   EXPECT_EQ(d.at("plan_note"),
             "No track plan: BORGOLUCE_linea.dat was not found beside the route file.");
   EXPECT_FALSE(d.at("elements").empty());
+}
+
+// The page speaks the run's language: its words and its note on a missing
+// plan; the scenario's data is the English page's, and the status the same.
+TEST_F(ViewCommand, ThePageSpeaksTheRunsLanguage) {
+  compile_builtin();
+  files.files.erase("out/BORGOLUCE_linea.dat");
+  ASSERT_EQ(run({"view", "out", "-o", "en.html"}), exit_status::kOk);
+  ASSERT_EQ(run({"--lang", "it", "view", "out", "-o", "it.html"}), exit_status::kOk);
+  const std::string page = files.files.at("it.html");
+  EXPECT_THAT(page, HasSubstr("<html lang=\"it\">"));
+  EXPECT_THAT(page, HasSubstr("<title>Scenario BORGOLUCE \u2014 treno 5127</title>"));
+  EXPECT_THAT(page, HasSubstr("Planimetria della linea"));
+  json italian = page_data(page);
+  json english = page_data(files.files.at("en.html"));
+  EXPECT_EQ(italian.at("plan_note"),
+            "Nessun tracciato: BORGOLUCE_linea.dat non si trova accanto al file del percorso.");
+  italian.erase("plan_note");
+  english.erase("plan_note");
+  EXPECT_EQ(italian, english);
 }
 
 TEST_F(ViewCommand, DamagedOrMissingFilesAreNamedAndWriteNothing) {

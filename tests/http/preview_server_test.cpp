@@ -115,6 +115,51 @@ TEST_F(PreviewServerTest, ThePageRunsOnlyItsOwnScriptsAndConnectsOnlyToItsServer
   EXPECT_EQ(ask(get_request("/", host_)).find(nonce), std::string::npos);
 }
 
+// The page speaks the browser's language when the program speaks it, else
+// the server's; the data is the same bytes whatever the browser asks.
+TEST_F(PreviewServerTest, ThePageSpeaksTheBrowsersLanguageWhenSpokenElseTheServers) {
+  const auto language_of = [&](const std::string& headers) {
+    const std::string answer = ask(get_request("/", host_, headers));
+    EXPECT_EQ(status_of(answer), 200) << headers;
+    std::smatch lang, header;
+    EXPECT_TRUE(std::regex_search(answer, header, std::regex("Content-Language: ([^\r]*)\r")));
+    EXPECT_TRUE(std::regex_search(answer, lang, std::regex("<html lang=\"([^\"]*)\" data-live")));
+    EXPECT_EQ(header[1].str(), lang[1].str()) << headers;
+    return lang[1].str();
+  };
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "fr,";
+  const struct {
+    std::string header;
+    const char* server_english;  // the page's language with an English server
+    const char* server_italian;  // and with an Italian one
+  } cases[] = {
+      {"", "en", "it"},
+      {"it-IT,it;q=0.9,en;q=0.8", "it", "it"},
+      {"en-GB,en;q=0.9,it;q=0.8", "en", "en"},
+      {"fr-FR,de;q=0.9", "en", "it"},
+      {"*", "en", "it"},
+      {"pseudo", "en", "it"},
+      {"it;q=0, en;q=0.5", "en", "en"},
+      {"it;q=nonsense", "en", "it"},
+      {many + "it", "en", "it"},  // beyond the ranges read
+  };
+  for (const bool italian_server : {false, true}) {
+    server_.set_language(italian_server ? *Language::named("it") : english());
+    for (const auto& c : cases) {
+      const std::string headers =
+          c.header.empty() ? std::string() : "Accept-Language: " + c.header + "\r\n";
+      EXPECT_EQ(language_of(headers), italian_server ? c.server_italian : c.server_english)
+          << c.header.substr(0, 40);
+    }
+  }
+  const auto body = [](const std::string& answer) {
+    return answer.substr(answer.find("\r\n\r\n"));
+  };
+  EXPECT_EQ(body(ask(get_request("/scenario.json", host_, "Accept-Language: it\r\n"))),
+            body(ask(get_request("/scenario.json", host_))));
+}
+
 TEST_F(PreviewServerTest, TheStreamSendsTheScenarioOnlyToAPageThatDoesNotHoldIt) {
   HttpProbe first(port_);
   first.send(get_request("/events", host_));

@@ -511,12 +511,14 @@ namespace sb {
 namespace {
 
 // `lsp --preview`: each scenario checked is handed to the preview as the
-// buffers hold it, unsaved edits included, with the other file from disk.
+// buffers hold it, unsaved edits included, with the other file from disk,
+// and with the language of the client's locale, which the preview speaks.
 TEST(LspServer, TheBuffersAsTheyAreGoToThePreview) {
   MemoryFileSystem files;
   std::vector<std::string> seen;
-  const auto preview = [&seen](const ScenarioSources& s) {
-    seen.push_back(s.scenario + " " + s.treno + "|" + *s.line_text + "|" + *s.train_text);
+  const auto preview = [&seen](const ScenarioSources& s, const Language& language) {
+    seen.push_back(s.scenario + " " + s.treno + "|" + *s.line_text + "|" + *s.train_text + "|" +
+                   language.code());
   };
   LspServer server(
       files, [](const json&) {}, preview);
@@ -525,7 +527,7 @@ TEST(LspServer, TheBuffersAsTheyAreGoToThePreview) {
     server.publish_pending();
   };
   server.handle(
-      {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
+      {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"locale", "it-IT"}}}});
   files.files[kTrain] = kTrainText;
   json document = {{"uri", uri_from_path(kLine)}, {"languageId", "scenario"}, {"version", 1}};
   document["text"] = kLineText;
@@ -534,8 +536,8 @@ TEST(LspServer, TheBuffersAsTheyAreGoToThePreview) {
   change["contentChanges"] = json::array({{{"text", "typed, not saved"}}});
   send("textDocument/didChange", change);
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], "T 1|" + kLineText + "|" + kTrainText);
-  EXPECT_EQ(seen[1], "T 1|typed, not saved|" + kTrainText);
+  EXPECT_EQ(seen[0], "T 1|" + kLineText + "|" + kTrainText + "|it");
+  EXPECT_EQ(seen[1], "T 1|typed, not saved|" + kTrainText + "|it");
 }
 
 // With the preview, the server asks for highlights and hands on the row of

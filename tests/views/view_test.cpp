@@ -56,6 +56,9 @@ TEST(ViewPage, TimetableFasterThanTheLimitsIsMarked) {
   EXPECT_TRUE(stretches.at(0).at(1).get<bool>());
   EXPECT_EQ(stretches.at(0).at(2),
             "the timetable gives 5 min 0 s; the speed limits need at least 10 min 0 s");
+  // The two times, which the page words in its language.
+  EXPECT_EQ(stretches.at(0).at(4), "5 min 0 s");
+  EXPECT_EQ(stretches.at(0).at(5), "10 min 0 s");
   // The fastest run ends at B, 600 s after A (in tenths of a second).
   const json& run = stretches.at(0).at(3);
   EXPECT_EQ(run.at(run.size() - 2), 10000);

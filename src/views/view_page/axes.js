@@ -54,7 +54,7 @@ function setView(state, from, to) {
 
 // A length in kilometres, to a precision that suits it.
 function kmSpanText(metres) {
-  return metres >= 10000 ? (metres / 1000).toFixed(0) + ' km' : (metres / 1000).toFixed(metres >= 1000 ? 1 : 2) + ' km';
+  return decimalText(metres / 1000, metres >= 10000 ? 0 : metres >= 1000 ? 1 : 2) + ' km';
 }
 
 // The x of a metre on a canvas of a width, and back.
@@ -92,7 +92,7 @@ function kilometreAxis(g, view, width, top, bottom, withLabels) {
     g.moveTo(x, top);
     g.lineTo(x, bottom);
     g.stroke();
-    if (withLabels) g.fillText(km.toFixed(digits), x, bottom + 14);
+    if (withLabels) g.fillText(decimalText(km, digits), x, bottom + 14);
   }
   if (withLabels) {
     g.textAlign = 'right';

@@ -53,7 +53,7 @@ function kilometreText(metre) {
 // Kinds: [genere, name, title, lane, symbol]. Lane 0 is a kind the plot
 // gives no lane; the viewer shows those too, in a last lane.
 function unpackKinds(D) {
-  const laneNames = D.lanes.concat(['Other marks']);
+  const laneNames = D.lanes.concat([word('other_lane')]);
   const otherLane = laneNames.length;
   const kinds = D.kinds.map(function (k) {
     return { genere: k[0], name: k[1], title: k[2], lane: k[3] === 0 ? otherLane : k[3], symbol: k[4] };
@@ -88,7 +88,9 @@ function unpackStations(D) {
 }
 
 // The timetable: stops [metre, seconds, name, km, clock], stretches
-// [from, too fast, text, fastest run as metre, tenths of a second...].
+// [from, too fast, text, fastest run as metre, tenths of a second...,
+// the time the timetable gives, the least the limits need or ""]; the page
+// words a stretch from its two times, the text is English for scripts.
 function unpackTimetable(D) {
   const stops = D.stops.map(function (s) {
     return { metre: s[0], seconds: s[1], name: s[2], km: s[3], clock: s[4] };
@@ -96,7 +98,10 @@ function unpackTimetable(D) {
   const stretches = D.stretches.map(function (s) {
     const run = [];
     for (let i = 0; i + 1 < s[3].length; i += 2) run.push({ metre: s[3][i], seconds: s[3][i + 1] / 10 });
-    return { from: stops[s[0]], to: stops[s[0] + 1], tooFast: s[1], text: s[2], run: run };
+    return {
+      from: stops[s[0]], to: stops[s[0] + 1], tooFast: s[1], text: s[2], run: run,
+      scheduled: s[4], fastest: s[5]
+    };
   });
   return { stops: stops, stretches: stretches };
 }

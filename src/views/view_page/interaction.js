@@ -160,7 +160,7 @@ function attachSearch(state) {
       result.textContent = s.name + ', km ' + s.km;
     } else {
       result.className = 'not-found';
-      result.textContent = text.trim() === '' ? 'Type a station\u2019s name' : 'No station named \u201c' + text.trim() + '\u201d';
+      result.textContent = text.trim() === '' ? word('search_empty') : word('search_none', text.trim());
     }
   });
 }

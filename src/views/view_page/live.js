@@ -57,7 +57,7 @@ function startLive(state) {
   function setLiveState(what) {
     root.setAttribute('data-live-state', what);
     parts.connection.textContent = what === 'lost'
-      ? 'Lost the server: reconnecting\u2026' : what === 'connecting' ? 'Connecting\u2026' : '';
+      ? word('live_lost') : what === 'connecting' ? word('live_connecting') : '';
     parts.connection.hidden = what === 'connected';
   }
 }
@@ -78,7 +78,7 @@ function makeLiveParts() {
   const panel = document.createElement('section');
   panel.id = 'live-diagnostics';
   const heading = document.createElement('h2');
-  heading.textContent = 'Errors and warnings';
+  heading.textContent = word('live_heading');
   const summary = document.createElement('span');
   summary.className = 'aside';
   heading.appendChild(summary);
@@ -108,8 +108,7 @@ function replaceScenario(state, json) {
 
 function showProblem(parts, update) {
   parts.banner.hidden = update.ok;
-  parts.banner.textContent = update.ok ? '' :
-    'The page shows the last scenario that compiled: ' + update.problem;
+  parts.banner.textContent = update.ok ? '' : word('live_problem', update.problem);
 }
 
 // The panel: one row per diagnostic, in the order of the sources.
@@ -117,7 +116,7 @@ function listDiagnostics(state, parts) {
   const list = parts.list;
   while (list.firstChild) list.removeChild(list.firstChild);
   const all = state.live.diagnostics;
-  parts.summary.textContent = all.length === 0 ? ' none' : ' ' + all.length;
+  parts.summary.textContent = ' ' + (all.length === 0 ? word('live_none') : all.length);
   all.forEach(function (d, i) {
     const item = document.createElement('li');
     item.className = d.severity === 'error' ? 'error' : 'warning';
@@ -126,7 +125,8 @@ function listDiagnostics(state, parts) {
     where.textContent = d.file + (d.line ? ':' + d.line + (d.column ? ':' + d.column : '') : '') +
       (d.kilometre ? ' \u00b7 km ' + d.kilometre : '');
     const what = document.createElement('span');
-    what.textContent = ' ' + d.severity + (d.code ? ' ' + d.code : '') + ': ' + d.message;
+    what.textContent = ' ' + word(d.severity === 'error' ? 'live_error' : 'live_warning') +
+      (d.code ? ' ' + d.code : '') + ': ' + d.message;
     item.appendChild(where);
     item.appendChild(what);
     if (d.row) {

@@ -68,16 +68,16 @@ function drawAll(state) {
 
 // The heading and the line of facts under it.
 function writeHeading(data) {
-  document.getElementById('title').textContent =
-    (data.scenario ? 'Scenario ' + data.scenario : 'Scenario (no identifier)') +
-    ' \u2014 train ' + (data.train ? data.train : '(no number)');
+  document.getElementById('title').textContent = word('title',
+    data.scenario ? data.scenario : word('no_identifier'), data.train ? data.train : word('no_number'));
   const facts = [
-    'line of ' + (data.lineEnd / 1000).toFixed(3) + ' km',
-    data.stations.length + ' stations',
-    data.elements.length + ' elements on ' + data.cells + ' cells of ' + data.cellLength + ' m'
+    word('line_length', decimalText(data.lineEnd / 1000, 3)),
+    word('station_count', data.stations.length),
+    word('element_count', data.elements.length, data.cells, data.cellLength)
   ];
   const tooFast = data.stretches.filter(function (s) { return s.tooFast; }).length;
-  facts.push(tooFast === 0 ? 'timetable within the speed limits' : tooFast + (tooFast === 1 ? ' stretch' : ' stretches') + ' faster than the speed limits allow');
+  facts.push(tooFast === 0 ? word('timetable_within_limits')
+    : word(tooFast === 1 ? 'one_stretch_too_fast' : 'stretches_too_fast', tooFast));
   if (data.source) facts.push(data.source);
   document.getElementById('summary').textContent = facts.join(' \u00b7 ');
 }

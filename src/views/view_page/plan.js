@@ -10,7 +10,7 @@ function drawPlan(state) {
   const data = state.data;
   if (data.planRuns.length === 0) {
     note.hidden = false;
-    note.textContent = data.planNote || 'The track plan holds no points.';
+    note.textContent = data.planNote || word('plan_no_points');
     canvas.hidden = true;
     return;
   }
@@ -224,7 +224,7 @@ function drawOverview(g, state, box) {
   if (p) { g.fillStyle = COLOURS.warn; g.beginPath(); g.arc(px(p.x), py(p.y), 2.5, 0, 2 * Math.PI); g.fill(); }
   g.fillStyle = COLOURS.muted;
   g.font = SMALL;
-  g.fillText('whole line', x0 + 6, y0 + h - 6);
+  g.fillText(word('plan_overview'), x0 + 6, y0 + h - 6);
   g.restore();
 }
 

@@ -95,7 +95,7 @@ function drawProfileScales(g, width, geo, s) {
     const y = Math.round(s.yG(v)) + 0.5;
     g.strokeStyle = v === 0 ? '#b9c6d3' : COLOURS.grid;
     g.beginPath(); g.moveTo(LEFT, y); g.lineTo(right, y); g.stroke();
-    g.fillText(v.toFixed(decimalsOf(s.gStep)), LEFT - 6, y + 4);
+    g.fillText(decimalText(v, decimalsOf(s.gStep)), LEFT - 6, y + 4);
   }
   g.textAlign = 'left';
   g.fillStyle = COLOURS.speed;
@@ -103,7 +103,7 @@ function drawProfileScales(g, width, geo, s) {
   g.font = BOLD;
   g.textAlign = 'right';
   g.fillStyle = COLOURS.gradient;
-  g.fillText('gradient \u2030', LEFT - 6, top - 6);
+  g.fillText(word('gradient_axis'), LEFT - 6, top - 6);
   g.textAlign = 'left';
   g.fillStyle = COLOURS.speed;
   g.fillText('km/h', right + 6, top - 6);
@@ -319,13 +319,13 @@ function drawKindsLegend(data) {
     marker(g, k.symbol, 8, 8, LANE_COLOURS[k.lane - 1] || COLOURS.muted);
     legend.appendChild(legendEntry(sample, k.title));
   }
-  for (const [colour, text] of [[COLOURS.gradient, 'gradient (\u2030, left scale)'], [COLOURS.speed, 'speed limit (km/h, right scale)']]) {
+  for (const [colour, text] of [[COLOURS.gradient, word('gradient_legend')], [COLOURS.speed, word('speed_legend')]]) {
     const line = document.createElement('i');
     line.className = 'swatch line';
     line.style.borderColor = colour;
     legend.appendChild(legendEntry(line, text));
   }
-  for (const [colour, text] of [[COLOURS.mountain, 'mountain span'], [COLOURS.runOut, 'beyond the end of the line']]) {
+  for (const [colour, text] of [[COLOURS.mountain, word('mountain_legend')], [COLOURS.runOut, word('beyond_line_end')]]) {
     const box = document.createElement('i');
     box.className = 'swatch';
     box.style.background = colour;

@@ -15,7 +15,7 @@ function drawTimetable(state) {
     g.fillStyle = COLOURS.muted;
     g.font = FONT;
     g.textAlign = 'center';
-    g.fillText('The timetable gives no station a time, so there is no graph to draw.', (LEFT + right) / 2, (top + bottom) / 2);
+    g.fillText(word('no_timetable'), (LEFT + right) / 2, (top + bottom) / 2);
     return;
   }
   const geo = timeScale(state, top, bottom);
@@ -83,7 +83,7 @@ function drawTimeGrid(g, width, geo) {
     g.fillText(clockLabel(t, step), LEFT - 6, y + 4);
   }
   g.font = BOLD;
-  g.fillText('time of day', LEFT - 6, top - 10);
+  g.fillText(word('time_axis'), LEFT - 6, top - 10);
   g.restore();
 }
 
@@ -168,7 +168,7 @@ function drawStops(g, state, width, geo) {
     if (mid < view.from || mid > view.to || xOf(view, st.to.metre, width) - xOf(view, st.from.metre, width) < 60) continue;
     g.fillStyle = COLOURS.warn;
     g.font = BOLD;
-    g.fillText('too fast', xOf(view, mid, width), geo.bottom - 8);
+    g.fillText(word('too_fast_mark'), xOf(view, mid, width), geo.bottom - 8);
   }
   g.restore();
 }

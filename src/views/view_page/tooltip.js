@@ -41,20 +41,20 @@ function textBlock(className, text) {
 function runningRows(data, metre) {
   const rows = [];
   const v = valueAt(data.speed, metre), gr = valueAt(data.gradient, metre), ad = valueAt(data.adhesion, metre);
-  if (v !== null) rows.push(['speed', v + ' km/h']);
-  if (gr !== null) rows.push(['gradient', gr + ' \u2030']);
+  if (v !== null) rows.push([word('speed_row'), v + ' km/h']);
+  if (gr !== null) rows.push([word('gradient_row'), gr + ' \u2030']);
   if (ad !== null) rows.push(['aderenza', String(ad)]);
   return rows;
 }
 function elementTip(data, e) {
   const rows = e.values.map(function (p) { return [p[0], p[1]]; });
-  return tip(e.kind.title, 'km ' + e.km + ' \u00b7 cell ' + e.cell + ' (' + e.kind.name + ')',
+  return tip(e.kind.title, word('element_place', e.km, e.cell, e.kind.name),
     rows.concat(runningRows(data, e.cell * data.cellLength)));
 }
 function stationTip(s) {
   const rows = [['km', s.km]];
-  if (s.time) rows.push(['time', s.time]);
-  return tip(s.name, 'station', rows);
+  if (s.time) rows.push([word('time_row'), s.time]);
+  return tip(s.name, word('station_tip'), rows);
 }
 function stopTip(s) {
   return tip(s.name, 'km ' + s.km + ' \u00b7 ' + s.clock, []);
@@ -62,9 +62,9 @@ function stopTip(s) {
 function stretchTip(st) {
   const box = tip(st.from.name + ' \u2192 ' + st.to.name,
     'km ' + st.from.km + ' \u2013 ' + st.to.km + ' \u00b7 ' + st.from.clock + ' \u2013 ' + st.to.clock,
-    [], st.tooFast ? 'The timetable is faster than the speed limits allow' : null);
+    [], st.tooFast ? word('stretch_too_fast') : null);
   const p = document.createElement('div');
-  p.textContent = st.text.charAt(0).toUpperCase() + st.text.slice(1) + ' (a lower bound: every cell at its limit, no acceleration or braking).';
+  p.textContent = st.fastest ? word('stretch_bound', st.scheduled, st.fastest) : word('stretch_no_bound', st.scheduled);
   box.appendChild(p);
   return box;
 }
@@ -120,7 +120,7 @@ function profileHover(state, x, y, width) {
     const rows = runningRows(data, metre);
     const span = data.mountains.find(function (s) { return metre >= s.from && metre < s.to; });
     if (span) rows.push(['montagna', String(span.kind)]);
-    return tip('km ' + kilometreText(metre), metre > data.lineEnd ? 'beyond the end of the line' : 'on the line', rows);
+    return tip('km ' + kilometreText(metre), word(metre > data.lineEnd ? 'beyond_line_end' : 'on_line'), rows);
   }
   return null;
 }
