@@ -58,5 +58,18 @@ TEST(SourceDocs, FieldsAreFoundByNumberNameOrMention) {
             "- per mille, con segno: positiva in salita, `-7` in discesa");
 }
 
+// The Italian pages describe every field the English pages describe: a
+// field left without its words in Italian is a fault of the page.
+TEST(SourceDocs, TheItalianPagesDescribeEveryFieldTheEnglishDo) {
+  const Language italian = *Language::named("it");
+  for (const RowSyntax& r : row_syntax_table()) {
+    for (std::size_t field = 1; field <= r.fields.size(); ++field) {
+      if (field_description(r, field).empty()) continue;
+      EXPECT_FALSE(field_description(r, field, italian).empty())
+          << r.keyword << " " << field << ": " << field_description(r, field);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sb
