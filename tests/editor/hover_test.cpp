@@ -138,7 +138,7 @@ TEST_F(HoverTest, SpeaksItalianAndQuotesTheItalianPages) {
       {Source::kTrain, 5, 10, {"nella cella 3 (km 0+100); codici di avviso nella cella 1"}},
       // By the first word of the name in Italian ("pendenza"), the column
       // "significato" left unsaid as "meaning" is in English.
-      {Source::kLine, 4, 12, {"**pendenza (per mille)**", "- per mille, con segno"}},
+      {Source::kLine, 4, 16, {"**pendenza (per mille)**", "- per mille, con segno"}},
   };
   for (const auto& c : cases) {
     const std::optional<HoverInfo> h = at(c.source, c.line, c.character, italian);
