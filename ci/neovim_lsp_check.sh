@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The language server from a real client: Neovim, headless, drives
-# `scenario-builder lsp` through tests/lsp/neovim_check.lua, and
+# `scenario-builder lsp` through tests/lsp/neovim_check.lua, again in an
+# Italian session through tests/lsp/neovim_italian_check.lua, and
 # `scenario-builder lsp --preview` on the built-in sources through
 # tests/lsp/neovim_preview_check.lua (an unsaved edit and the cursor's row
 # in the preview's data, fetched with curl), each with the configuration of
@@ -28,6 +29,15 @@ printf '%s\n' '[generale]' 'velocita,  0,  80' 'segnale,  3200,  2, 2, 3,  1, 1,
 
 SB_EXE="$exe" SB_DIR="$work" timeout 120 \
   nvim --headless --clean -n -c "luafile tests/lsp/neovim_check.lua"
+
+# The same client in an Italian session: Neovim takes its language of
+# messages (`v:lang`) from the environment, with or without the locale
+# installed, and the configuration passes it as the client's `locale`.
+mkdir "$work/it"
+cp "$work/T_linea.txt" "$work/T_1-.txt" "$work/it/"
+env -u LC_ALL -u LANGUAGE LANG=it_IT.UTF-8 LC_MESSAGES=it_IT.UTF-8 SB_EXE="$exe" \
+  SB_DIR="$work/it" timeout 120 \
+  nvim --headless --clean -n -c "luafile tests/lsp/neovim_italian_check.lua"
 
 # The preview of the buffers, on the built-in sources. Neovim's LSP log,
 # where the server's announcement goes, is kept in the scratch folder.

@@ -2,7 +2,9 @@
 # Holds the SARIF logs of the tools against the SARIF 2.1.0 JSON schema: the
 # log of sample diagnostics printed by sarif_sample (tests/diagnostics/sarif_sample.cpp)
 # and, when `compile --format sarif` is there, the program's own logs for a
-# source with mistakes and for the built-in sources.
+# source with mistakes (in English, Italian and the pseudo-language, whose
+# rules' translations must match the driver's rules) and for the built-in
+# sources.
 #
 #   ci/validate_sarif.sh SCENARIO_BUILDER [SARIF_SAMPLE]
 #
@@ -85,11 +87,14 @@ if [[ $compile_help == *sarif* ]]; then
   printf '%s\r\n' '[generale]' 'velocita,   0,    80' 'velocita, 5000, 90' 'velocita, 4000, 70' \
     '[fine]' >"$mistakes/PROVA_12-.txt"
   compile_sarif "$work/mistakes.sarif" "$mistakes/PROVA_linea.txt" "$mistakes/PROVA_12-.txt"
-  # The same in Italian, whose translations go in the property bags.
+  # The same in Italian and in the pseudo-language: the results' translations
+  # go in the property bags, the rules' in the run's translations.
   if [[ $("$exe" --help 2>&1 || true) == *--lang* ]]; then
-    compile_sarif "$work/mistakes-it.sarif" --lang it "$mistakes/PROVA_linea.txt" \
-      "$mistakes/PROVA_12-.txt"
-    logs+=("$work/mistakes-it.sarif=errors")
+    for lang in it pseudo; do
+      compile_sarif "$work/mistakes-$lang.sarif" --lang "$lang" "$mistakes/PROVA_linea.txt" \
+        "$mistakes/PROVA_12-.txt"
+      logs+=("$work/mistakes-$lang.sarif=errors")
+    done
   fi
 
   "$exe" sources -o "$work/builtin" >/dev/null
@@ -152,6 +157,19 @@ for arg in logs:
                 if index >= 0 and (index >= len(rules) or rules[index]["id"] != result.get("ruleId")):
                     problems.append(f"result {i} ({result.get('ruleId')}) points at rule {index}")
                 results.append(result)
+            # A translation of the rules: a component of its language tied to
+            # the driver, with the driver's rules by id, in order, each with
+            # both descriptions.
+            driver = run["tool"]["driver"]
+            for t in run.get("translations", []):
+                tr_ids = [r["id"] for r in t.get("rules", [])]
+                if t.get("associatedComponent", {}).get("name") != driver["name"]:
+                    problems.append(f"the translation {t.get('language')} is not the driver's")
+                if tr_ids != ids:
+                    problems.append(f"the translation {t.get('language')} has not the driver's rules")
+                for r in t.get("rules", []):
+                    if not all(r.get(k, {}).get("text") for k in ("shortDescription", "fullDescription")):
+                        problems.append(f"the translation {t.get('language')} lacks a text of {r['id']}")
         errors = sum(1 for r in results if r.get("level", "warning") == "error")
         if expected == "errors" and errors == 0:
             problems.append("a source with mistakes gave no error result")

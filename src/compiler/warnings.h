@@ -41,7 +41,8 @@ enum class Warning : std::uint8_t {
 
 struct WarningInfo {
   Warning warning;
-  std::string_view name;     // "unknown-keyword"
+  std::string_view name;  // "unknown-keyword"
+  // English, marked for the catalogue (a language keeps the example's rows).
   std::string_view summary;  // what it tells, in one line
   std::string_view example;  // a source row that gives it
 };

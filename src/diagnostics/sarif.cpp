@@ -48,40 +48,71 @@ bool drive_letter(std::string_view path) {
          path[1] == ':' && path[2] == '/';
 }
 
+// A rule's texts: its short and full descriptions.
+struct RuleTexts {
+  Message short_description, full_description;
+};
+
+RuleTexts code_rule_texts(const ErrorCodeInfo& info) {
+  const Message message = error_message_text(info.code);
+  return {message, info.fatal ? tr("Error {1}: {2}. Fatal: nothing is written.", info.code, message)
+                              : tr("Error {1}: {2}.", info.code, message)};
+}
+
+RuleTexts warning_rule_texts(const WarningInfo& info) {
+  const Message summary = tr(info.summary);
+  return {summary, tr("Warning {1}: {2}. For example: {3}", info.name, summary, tr(info.example))};
+}
+
+Json rule_descriptor(const std::string& id, const RuleTexts& texts, const Language& language) {
+  return {{"id", id},
+          {"shortDescription", {{"text", language.say(texts.short_description)}}},
+          {"fullDescription", {{"text", language.say(texts.full_description)}}}};
+}
+
 // The rules: every error code but 0, then every warning, each in its table's
-// order.
+// order; `translated` holds the same rules with their texts in the language.
 struct Rules {
   Json descriptors = Json::array();
+  Json translated = Json::array();
   std::map<Long, std::size_t> code_index;
   std::size_t first_warning = 0;
 };
 
-Rules make_rules() {
+Rules make_rules(const Language& language) {
   Rules rules;
+  const auto add = [&](const std::string& id, const RuleTexts& texts, const char* level) {
+    Json rule = rule_descriptor(id, texts, english());
+    rule["defaultConfiguration"] = {{"level", level}};
+    rules.descriptors.push_back(std::move(rule));
+    if (!language.is_english()) rules.translated.push_back(rule_descriptor(id, texts, language));
+  };
   for (const ErrorCodeInfo& info : error_code_table()) {
     if (info.code == kNoError) continue;
-    const std::string message = error_message(info.code);
     rules.code_index[info.code] = rules.descriptors.size();
-    rules.descriptors.push_back(
-        {{"id", code_rule_id(info.code)},
-         {"shortDescription", {{"text", message}}},
-         {"fullDescription",
-          {{"text", "Error " + std::to_string(info.code) + ": " + message +
-                        (info.fatal ? ". Fatal: nothing is written." : ".")}}},
-         {"defaultConfiguration", {{"level", "error"}}}});
+    add(code_rule_id(info.code), code_rule_texts(info), "error");
   }
   rules.first_warning = rules.descriptors.size();
-  for (const WarningInfo& info : warning_table()) {
-    const std::string name(info.name);
-    const std::string summary(info.summary);
-    rules.descriptors.push_back({{"id", name},
-                                 {"shortDescription", {{"text", summary}}},
-                                 {"fullDescription",
-                                  {{"text", "Warning " + name + ": " + summary +
-                                                ". For example: " + std::string(info.example)}}},
-                                 {"defaultConfiguration", {{"level", "warning"}}}});
-  }
+  for (const WarningInfo& info : warning_table())
+    add(std::string(info.name), warning_rule_texts(info), "warning");
   return rules;
+}
+
+// The rules' texts in another language, as SARIF carries a translation: a
+// tool component of that language for the driver, the same rules by id.
+Json translation_of(const Json& driver, Json rules, const Language& language) {
+  Json t = Json::object();
+  t["name"] = driver["name"];
+  t["version"] = driver["version"];
+  t["language"] = language.code();
+  t["contents"] = Json::array({"localizedData"});
+  t["associatedComponent"] = {{"name", driver["name"]}};
+  std::string name = driver["name"].get<std::string>();
+  name += ' ';
+  name += language.code();
+  t["translationMetadata"] = {{"name", std::move(name)}};
+  t["rules"] = std::move(rules);
+  return t;
 }
 
 Json result_of(const Diagnostic& d, const Rules& rules, const Language& language) {
@@ -136,16 +167,17 @@ std::string artifact_uri(std::string_view path) {
 
 std::string diagnostics_sarif(const std::vector<Diagnostic>& diagnostics,
                               std::string_view tool_version, const Language& language) {
-  Rules rules = make_rules();
+  Rules rules = make_rules(language);
   Json results = Json::array();
   for (const Diagnostic& d : diagnostics) results.push_back(result_of(d, rules, language));
 
+  Json driver = {{"name", "scenario-builder"}, {"version", std::string(tool_version)}};
+  Json translations = Json::array();
+  if (!language.is_english())
+    translations.push_back(translation_of(driver, std::move(rules.translated), language));
+  driver["rules"] = std::move(rules.descriptors);
   Json run = {
-      {"tool",
-       {{"driver",
-         {{"name", "scenario-builder"},
-          {"version", std::string(tool_version)},
-          {"rules", std::move(rules.descriptors)}}}}},
+      {"tool", {{"driver", std::move(driver)}}},
       // The sources are Windows-1252, one byte a character: a column counted
       // in bytes is also one counted in UTF-16 code units.
       {"defaultEncoding", "windows-1252"},
@@ -154,7 +186,10 @@ std::string diagnostics_sarif(const std::vector<Diagnostic>& diagnostics,
   };
   // The language of each result's `message_translated`, as the run's
   // property: the log's own texts stay English.
-  if (!language.is_english()) run["properties"] = {{"translation_language", language.code()}};
+  if (!language.is_english()) {
+    run["translations"] = std::move(translations);
+    run["properties"] = {{"translation_language", language.code()}};
+  }
   Json log = {{"$schema", kSchema}, {"version", "2.1.0"}, {"runs", Json::array()}};
   log["runs"].push_back(std::move(run));
   // Table texts are UTF-8 already; a stray byte becomes U+FFFD rather than

@@ -18,11 +18,13 @@
 // Every text of the log is English, as the tools that read it expect. In
 // another language, each result's properties add "message_translated", its
 // message in that language, and the run's properties name the language
-// ("translation_language": "it"). SARIF's own translations (a tool component
-// per language, its message strings looked up by id) translate the rules'
-// texts, not a result's message made of its own pieces, which would have to
-// become an id and arguments; the property bag carries the whole sentence as
-// the author reads it.
+// ("translation_language": "it"). The rules' texts are translated the way
+// SARIF translates a component: the run's "translations" hold one tool
+// component in that language, associated with the driver by its name, whose
+// rules are the driver's, by id and in the same order, with their short and
+// full descriptions in the language. A result's message, made of its own
+// pieces, would have to become an id and arguments to be translated so; the
+// property bag carries the whole sentence as the author reads it.
 #pragma once
 
 #include <string>

@@ -9,8 +9,20 @@ namespace sb {
 
 namespace {
 
-// "curva${1:d2},  ${2:...}": a curve's keyword holds its class digits.
-std::string snippet(const RowSyntax& r) {
+// A field's name as a tab stop's text: `$`, `}` and `\` stand for
+// themselves only after a backslash.
+std::string tab_stop_text(std::string_view name) {
+  std::string text;
+  for (const char c : name) {
+    if (c == '$' || c == '}' || c == '\\') text += '\\';
+    text += c;
+  }
+  return text;
+}
+
+// "curva${1:d2},  ${2:...}": a curve's keyword holds its class digits; each
+// field's tab stop shows its name in `language`.
+std::string snippet(const RowSyntax& r, const Language& language) {
   const bool curve = r.keyword == "curva";
   std::string s = curve ? "curva${1:d2}" : std::string(r.keyword);
   int n = curve ? 2 : 1;
@@ -20,7 +32,7 @@ std::string snippet(const RowSyntax& r) {
     s += "  ${";
     s += std::to_string(n++);
     s += ":";
-    s += r.fields[k];
+    s += tab_stop_text(language.translate(r.fields[k]));
     s += "}";
   }
   return s;
@@ -34,11 +46,11 @@ std::string plain_keyword(const RowSyntax& r) {
   return s;
 }
 
-std::string fields_of(const RowSyntax& r) {
+std::string fields_of(const RowSyntax& r, const Language& language) {
   std::string detail;
   for (std::size_t k = 0; k < r.fields.size(); ++k) {
     if (k > 0) detail += ", ";
-    detail += r.fields[k];
+    detail += language.translate(r.fields[k]);
   }
   return detail;
 }
@@ -72,13 +84,14 @@ std::string_view first_keyword(std::string_view snippet) {
   return snippet.substr(0, snippet.find(','));
 }
 
-void add_patterns(Source source, std::vector<CompletionItem>& items) {
+void add_patterns(Source source, const Language& language, std::vector<CompletionItem>& items) {
   for (const RowPattern& p : row_patterns()) {
     if (p.source != source) continue;
+    std::string label = language.translate(p.label);
     std::string filter(first_keyword(p.snippet));
     filter += " ";
-    filter += p.label;
-    items.push_back({std::string(p.label), CompletionItem::Kind::kPattern, std::string(p.detail),
+    filter += label;
+    items.push_back({std::move(label), CompletionItem::Kind::kPattern, language.translate(p.detail),
                      std::string(p.snippet), snippet_defaults(p.snippet).value_or(""),
                      std::move(filter)});
   }
@@ -86,7 +99,8 @@ void add_patterns(Source source, std::vector<CompletionItem>& items) {
 
 }  // namespace
 
-std::vector<CompletionItem> completions(std::string_view text, Source source, TextPosition at) {
+std::vector<CompletionItem> completions(std::string_view text, Source source, TextPosition at,
+                                        const Language& language) {
   std::vector<CompletionItem> items;
   for (const std::string_view header : section_headers(source)) {
     items.push_back({std::string(header), CompletionItem::Kind::kSection, "", std::string(header),
@@ -96,10 +110,10 @@ std::vector<CompletionItem> completions(std::string_view text, Source source, Te
   const RowPlace place = view.place(at.line);
   for (const RowSyntax& r : row_syntax_table()) {
     if (r.place != place) continue;
-    items.push_back({std::string(r.keyword), CompletionItem::Kind::kKeyword, fields_of(r),
-                     snippet(r), plain_keyword(r), ""});
+    items.push_back({std::string(r.keyword), CompletionItem::Kind::kKeyword, fields_of(r, language),
+                     snippet(r, language), plain_keyword(r), ""});
   }
-  if (at_row_start(text, view, at)) add_patterns(source, items);
+  if (at_row_start(text, view, at)) add_patterns(source, language, items);
   return items;
 }
 

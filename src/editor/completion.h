@@ -9,6 +9,7 @@
 
 #include "editor/text_range.h"
 #include "sources/row_syntax.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -36,7 +37,11 @@ struct CompletionItem {
 // What may be written at `at` (0-based line, byte column) of a text: every
 // header of the source, then the keywords of the rows read on that line,
 // then, when the cursor stands in the first field of a row with nothing
-// after it, the patterns of the rows read there.
-std::vector<CompletionItem> completions(std::string_view text, Source source, TextPosition at);
+// after it, the patterns of the rows read there. The fields' names and the
+// patterns' labels and details are said in `language`; what is written
+// into the source (keywords, headers, a pattern's rows) is the same in every
+// language.
+std::vector<CompletionItem> completions(std::string_view text, Source source, TextPosition at,
+                                        const Language& language = english());
 
 }  // namespace sb

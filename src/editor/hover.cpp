@@ -12,31 +12,22 @@ namespace sb {
 namespace {
 
 // "km 11+050".
-std::string kilometre_words(double metres) {
-  std::string words = "km ";
-  words += kilometre_text(metres);
-  return words;
+Message kilometre_words(double metres) {
+  return tr("km {1}", kilometre_text(metres));
 }
 
-// "cells 16 to 220 (km 0+800 to km 11+050)": the stretch of line that cells
-// cover, each from its start.
-std::string cells_words(Long first, Long last) {
-  std::string words = first == last ? "cell " : "cells ";
-  words += std::to_string(first);
-  if (first != last) {
-    words += " to ";
-    words += std::to_string(last);
-  }
-  words += " (";
-  words += kilometre_words(metre_of(Placement::kCellStart, first));
-  words += " to ";
-  words += kilometre_words(metre_of(Placement::kCellStart, std::int64_t{last} + 1));
-  words += ")";
-  return words;
+// "in cells 16 to 220 (km 0+800 to km 11+050)": the stretch of line that
+// cells cover, each from its start.
+Message cells_words(Long first, Long last) {
+  const Message from = kilometre_words(metre_of(Placement::kCellStart, first));
+  const Message to = kilometre_words(metre_of(Placement::kCellStart, std::int64_t{last} + 1));
+  if (first == last) return tr("in cell {1} ({2} to {3})", first, from, to);
+  return tr("in cells {1} to {2} ({3} to {4})", first, last, from, to);
 }
 
-// The unit of a row's value, from the name of its field: "km/h" of
-// "velocita (km/h)"; per mille as its sign.
+// The unit of a row's value, from the English name of its field: "km/h" of
+// "speed (km/h)"; per mille as its sign. A unit's symbol is the same in
+// every language.
 std::string unit_of(const RowSyntax& r) {
   if (r.fields.size() < 2) return {};
   const std::string_view name = r.fields[1];
@@ -49,70 +40,65 @@ std::string unit_of(const RowSyntax& r) {
 // "95 km/h → stored as 19 in cells 16 to 220 (km 0+800 to km 11+050), a
 // limit of 95 km/h": what a row of a running value became, from the value
 // its row gives (UTF-8).
-std::string stored_run_words(const RowSyntax& r, const std::string& written, const StoredRun& run) {
-  std::string words = written;
+Message stored_run_words(const RowSyntax& r, const std::string& written, const StoredRun& run) {
+  std::string value = written;
   const std::string unit = unit_of(r);
   if (!unit.empty()) {
-    words += " ";
-    words += unit;
+    value += " ";
+    value += unit;
   }
-  words += " \u2192 stored as ";
-  words += std::to_string(run.value);
-  words += " in ";
-  words += cells_words(run.first, run.last);
+  const Message cells = cells_words(run.first, run.last);
   if (run.field == &cella::velocita) {
     cella c{};
     c.velocita = run.value;
-    words += ", a limit of ";
-    words += std::to_string(speed_limit_kmh(c));
-    words += " km/h";
+    return tr("{1} \u2192 stored as {2} {3}, a limit of {4} km/h", value, run.value, cells,
+              speed_limit_kmh(c));
   }
-  return words;
+  return tr("{1} \u2192 stored as {2} {3}", value, run.value, cells);
+}
+
+// "63, 61, 59 and 57": a list of cells.
+Message cell_list(const std::vector<std::string>& cells) {
+  if (cells.size() == 1) return plain(cells.front());
+  std::string head;
+  for (std::size_t i = 0; i + 1 < cells.size(); ++i) {
+    if (i > 0) head += ", ";
+    head += cells[i];
+  }
+  return tr("{1} and {2}", head, cells.back());
 }
 
 // "; approach codes in cells 63, 61, 59 and 57" after a signal in cell 65.
-std::string approach_words(Long signal_cell) {
+Message approach_words(Long signal_cell) {
   std::vector<std::string> cells;
   for (int k = 1; k <= kSignalApproachCells; ++k) {
     const std::int64_t c = signal_approach_cell(signal_cell, k);
     if (c >= 0) cells.push_back(std::to_string(c));
   }
-  std::string words;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i == 0) {
-      words += cells.size() > 1 ? "; approach codes in cells " : "; approach codes in cell ";
-    } else {
-      words += i + 1 == cells.size() ? " and " : ", ";
-    }
-    words += cells[i];
-  }
-  return words;
+  if (cells.empty()) return plain("");
+  if (cells.size() == 1) return tr("; approach codes in cell {1}", cells.front());
+  return tr("; approach codes in cells {1}", cell_list(cells));
 }
 
 // "a signal in cell 65 (km 3+200); approach codes in cells 63, 61, 59 and 57".
-std::string placed_element_words(const PlacedElement& e) {
+Message placed_element_words(const PlacedElement& e) {
   const CellKindInfo* info = cell_kind(e.genere);
   const Placement placement = info != nullptr ? info->placement : Placement::kPoint;
-  std::string words = kind_with_article(e.genere);
-  words += " in cell ";
-  words += std::to_string(e.cell);
-  words += " (";
-  words += kilometre_words(metre_of(placement, e.cell));
-  words += ")";
-  if (e.genere == kSignal) words += approach_words(e.cell);
-  return words;
+  const Message approach = e.genere == kSignal ? approach_words(e.cell) : plain("");
+  return tr("{1} in cell {2} ({3}){4}", kind_with_article_text(e.genere), e.cell,
+            kilometre_words(metre_of(placement, e.cell)), approach);
 }
 
-std::string_view place_words(RowPlace p) {
+Message place_words(RowPlace p) {
   switch (p) {
     case RowPlace::kGenerale:
-      return "the [generale] section of the line source";
+      return tr("in the [generale] section of the line source");
     case RowPlace::kLineElements:
-      return "the element sections of the line source, after [generale]";
+      return tr("in the element sections of the line source, after [generale]");
     case RowPlace::kTrain:
-      return "the train source, after [generale]";
+      return tr("in the train source, after [generale]");
   }
-  return "";
+  return plain("");
 }
 
 // Appends a paragraph, when there is one.
@@ -122,42 +108,37 @@ void add_paragraph(std::string& words, const std::string& paragraph) {
   words += paragraph;
 }
 
+// The names of a row's fields in `language`, "position (m), gradient (per
+// mille)".
+std::string field_names(const RowSyntax& r, const Language& language) {
+  std::string names;
+  for (std::size_t k = 0; k < r.fields.size(); ++k) {
+    if (k > 0) names += ", ";
+    names += language.translate(r.fields[k]);
+  }
+  return names;
+}
+
 // What field `field` of a row of `r` is: the row itself for its keyword, a
 // field by its name, in the pages' words.
-std::string field_words(const RowSyntax& r, const std::string& keyword, int field) {
-  std::string words;
-  const std::string fields = std::to_string(r.fields.size());
+std::string field_words(const RowSyntax& r, const std::string& keyword, int field,
+                        const Language& language) {
   if (field == 0) {
-    words += "**`";
-    words += keyword;
-    words += "`**: a row read in ";
-    words += place_words(r.place);
-    words += "; its fields: ";
-    for (std::size_t k = 0; k < r.fields.size(); ++k) {
-      if (k > 0) words += ", ";
-      words += r.fields[k];
-    }
-    add_paragraph(words, row_description(r));
-  } else if (static_cast<std::size_t>(field) <= r.fields.size()) {
-    const auto k = static_cast<std::size_t>(field);
-    words += "**";
-    words += r.fields[k - 1];
-    words += "**: field ";
-    words += std::to_string(field);
-    words += " of ";
-    words += fields;
-    words += " of `";
-    words += keyword;
-    words += "`";
-    const std::string about = field_description(r, k);
-    add_paragraph(words, about.empty() ? row_description(r) : about);
-  } else {
-    words += "a field beyond the ";
-    words += fields;
-    words += " of `";
-    words += keyword;
-    words += "`: it is read as the next row's keyword";
+    std::string words = language.say(tr("**`{1}`**: a row read {2}; its fields: {3}", keyword,
+                                        place_words(r.place), field_names(r, language)));
+    add_paragraph(words, row_description(r, language));
+    return words;
   }
+  const std::size_t count = r.fields.size();
+  if (static_cast<std::size_t>(field) > count) {
+    return language.say(tr("a field beyond the {1} of `{2}`: it is read as the next row's keyword",
+                           count, keyword));
+  }
+  const auto k = static_cast<std::size_t>(field);
+  std::string words = language.say(tr("**{1}**: field {2} of {3} of `{4}`",
+                                      language.translate(r.fields[k - 1]), field, count, keyword));
+  const std::string about = field_description(r, k, language);
+  add_paragraph(words, about.empty() ? row_description(r, language) : about);
   return words;
 }
 
@@ -175,7 +156,7 @@ CheckFindings findings_of(const ReaderReport& reading, Source source) {
 }
 
 std::optional<HoverInfo> hover(std::string_view text, Source source, TextPosition at,
-                               const CheckFindings& findings) {
+                               const CheckFindings& findings, const Language& language) {
   const SourceView view = view_source(text, source);
   if (at.line < 0 || static_cast<std::size_t>(at.line) >= view.lines.size()) return std::nullopt;
   const SourceLine& l = view.lines[static_cast<std::size_t>(at.line)];
@@ -188,14 +169,16 @@ std::optional<HoverInfo> hover(std::string_view text, Source source, TextPositio
     return utf8_from_cp1252(view.field_text(text, at.line, k));
   };
   HoverInfo h;
-  h.markdown = field_words(*l.syntax, field_text(0), field);
+  h.markdown = field_words(*l.syntax, field_text(0), field, language);
   for (const StoredRun& run : findings.runs) {
     if (run.place.line == at.line + 1 && l.fields.size() > 2) {
-      add_paragraph(h.markdown, stored_run_words(*l.syntax, field_text(2), run));
+      add_paragraph(h.markdown, language.say(stored_run_words(*l.syntax, field_text(2), run)));
     }
   }
   for (const PlacedElement& e : findings.elements) {
-    if (e.place.line == at.line + 1) add_paragraph(h.markdown, placed_element_words(e));
+    if (e.place.line == at.line + 1) {
+      add_paragraph(h.markdown, language.say(placed_element_words(e)));
+    }
   }
   h.range = view.field_range(at.line, static_cast<std::size_t>(field));
   return h;

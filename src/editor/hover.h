@@ -12,6 +12,7 @@
 #include "compiler/source_reader.h"
 #include "editor/text_range.h"
 #include "sources/row_syntax.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -31,8 +32,9 @@ struct HoverInfo {
 
 // The hover of the field under `at` in a row of a known keyword; none
 // elsewhere (a comment, a header, an unknown keyword, past the last field).
-// `findings` are those of the last check of this text.
+// `findings` are those of the last check of this text. The words are said
+// in `language`, the source's own (keywords, values) as they are written.
 std::optional<HoverInfo> hover(std::string_view text, Source source, TextPosition at,
-                               const CheckFindings& findings);
+                               const CheckFindings& findings, const Language& language = english());
 
 }  // namespace sb

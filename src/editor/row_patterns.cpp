@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "translation/message.h"
+
 namespace sb {
 
 namespace {
@@ -10,56 +12,56 @@ namespace {
 // Rows as the built-in sources space them, so that a pattern inserted
 // beside built-in rows lines up with them.
 constexpr std::array<RowPattern, 13> kPatterns = {{
-    {"halt", Source::kTrain, "halt",
-     "stazione kind 4, 300 m: an end mark and approach codes; SAN MARCO AL PONTE at 2+000",
+    {"halt", Source::kTrain, N_("halt"),
+     N_("stazione kind 4, 300 m: an end mark and approach codes; SAN MARCO AL PONTE at 2+000"),
      "stazione,    ${1:2000},  4,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   "
      "${2:7},${3:37},${4:30}, ${5:SAN MARCO AL PONTE}"},
-    {"station", Source::kTrain, "station",
-     "stazione kind 12, 400 m: an end mark and approach codes; PRATOLUNGO at 10+700",
+    {"station", Source::kTrain, N_("station"),
+     N_("stazione kind 12, 400 m: an end mark and approach codes; PRATOLUNGO at 10+700"),
      "stazione,    ${1:5000}, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,    0,   "
      "${2:7},${3:36}, ${4:0}, ${5:PRATOLUNGO}"},
-    {"first-station", Source::kTrain, "first station",
-     "stazione at 0, kind 7, 700 m: the start of the run; BORGOLUCE at 0+000",
+    {"first-station", Source::kTrain, N_("first station"),
+     N_("stazione at 0, kind 7, 700 m: the start of the run; BORGOLUCE at 0+000"),
      "stazione,       0,  7,  700,  0, 1, 0,  1,1,0,  4,1,1,    1,   "
      "${1:7},${2:35}, ${3:0}, ${4:BORGOLUCE}"},
-    {"last-station", Source::kTrain, "last station",
-     "stazione kind 6, 600 m at the end of the line: an end mark, no approach codes; "
-     "CASTELROSSINO at 162+000",
+    {"last-station", Source::kTrain, N_("last station"),
+     N_("stazione kind 6, 600 m at the end of the line: an end mark, no approach codes; "
+        "CASTELROSSINO at 162+000"),
      "stazione,   ${1:10000},  6,  600,  0, 0, 0,  1,1,0,  2,1,1,    0,   "
      "${2:7},${3:42}, ${4:0}, ${5:CASTELROSSINO}"},
-    {"passing-point", Source::kTrain, "timeless passing point",
-     "stazione kind 28 without a time: nothing in the cells; BIVIO VALCUPA at 116+200",
+    {"passing-point", Source::kTrain, N_("timeless passing point"),
+     N_("stazione kind 28 without a time: nothing in the cells; BIVIO VALCUPA at 116+200"),
      "stazione,    ${1:4000}, 28,  300,  0, 0, 0,  0,0,0,  0,0,0,    0,   0, 0, 0, "
      "${2:BIVIO VALCUPA}"},
-    {"signal-ahead", Source::kTrain, "signals ahead of a station",
-     "segnale sx 1, segnale sx 2 1300 m on and 450 m before the station's area, and the "
-     "station; TORRE ALBANA at 36+800",
+    {"signal-ahead", Source::kTrain, N_("signals ahead of a station"),
+     N_("segnale sx 1, segnale sx 2 1300 m on and 450 m before the station's area, and the "
+        "station; TORRE ALBANA at 36+800"),
      "segnale,     ${1:4000},   1, 3, 1,  0, 0,    0,  0,0,0, 0\n"
      "segnale,     ${2:5300},   2, 2, 3,  0, 0,    0,  0,0,0, 0\n"
      "stazione,    ${3:6000}, 12,  500,  0, 0, 0,  1,0,0,  0,0,0,    0,   "
      "${4:7},${5:37}, ${6:0}, ${7:TORRE ALBANA}"},
-    {"lower-limit", Source::kLine, "speed boards for a lower limit",
-     "indicatori_vmax with 2, 1 and 0 stripes, 600 m apart; 39+900 to 41+100",
+    {"lower-limit", Source::kLine, N_("speed boards for a lower limit"),
+     N_("indicatori_vmax with 2, 1 and 0 stripes, 600 m apart; 39+900 to 41+100"),
      "indicatori_vmax,  ${1:3000},  ${4:80},  ${5:90},  ${6:90},  2,  ,  ,  ,  0\n"
      "indicatori_vmax,  ${2:3600},  ${4:80},  ${5:90},  ${6:90},  1,  ,  ,  ,  0\n"
      "indicatori_vmax,  ${3:4200},  ${4:80},  ${5:90},  ${6:90},  0,  ,  ,  ,  0"},
-    {"lower-limit", Source::kTrain, "lower speed limit",
-     "velocita at the boards without stripes; 90 km/h at 41+100",
+    {"lower-limit", Source::kTrain, N_("lower speed limit"),
+     N_("velocita at the boards without stripes; 90 km/h at 41+100"),
      "velocita,  ${1:4200},    ${2:90}"},
-    {"higher-limit", Source::kLine, "speed boards for a higher limit",
-     "indicatori_vmax without stripes where the limit rises; 2+000",
+    {"higher-limit", Source::kLine, N_("speed boards for a higher limit"),
+     N_("indicatori_vmax without stripes where the limit rises; 2+000"),
      "indicatori_vmax,  ${1:7000},  ${2:110},  ${3:120},  ${4:125},  0,  ,  ,  ,  0"},
-    {"higher-limit", Source::kTrain, "higher speed limit",
-     "velocita at the boards; 120 km/h at 2+000", "velocita,  ${1:7000},   ${2:120}"},
-    {"tunnel", Source::kLine, "tunnel with its sign",
-     "montagna span and its (Galleria NAME) sign 200 m before it; CROCETTA at 41+950",
+    {"higher-limit", Source::kTrain, N_("higher speed limit"),
+     N_("velocita at the boards; 120 km/h at 2+000"), "velocita,  ${1:7000},   ${2:120}"},
+    {"tunnel", Source::kLine, N_("tunnel with its sign"),
+     N_("montagna span and its (Galleria NAME) sign 200 m before it; CROCETTA at 41+950"),
      "montagna,   ${2:4200},  ${3:5950},  ${4|12,11,2,1|}\n"
      "cartello_indicatore,  ${1:4000},   (Galleria ${5:CROCETTA})"},
-    {"mountain-stretch", Source::kLine, "mountain stretch",
-     "montagna span without a sign; 2+450 to 3+700",
+    {"mountain-stretch", Source::kLine, N_("mountain stretch"),
+     N_("montagna span without a sign; 2+450 to 3+700"),
      "montagna,   ${1:2450},  ${2:3700},  ${3|12,11,2,1|}"},
-    {"slowdown", Source::kTrain, "slowdown with its warning point",
-     "rallentamento: warning point 1200 m before the start, the four cells before it marked",
+    {"slowdown", Source::kTrain, N_("slowdown with its warning point"),
+     N_("rallentamento: warning point 1200 m before the start, the four cells before it marked"),
      "rallentamento,   ${1:5000},  ${2:60},  ${3:500},  0,  1,  0"},
 }};
 

@@ -18,8 +18,10 @@ namespace sb {
 struct RowPattern {
   std::string_view name;  // the cookbook's example name, "halt"
   Source source;          // the source whose rows these are
+  // The label and what the rows make, with where the built-in does the same:
+  // English, marked for the catalogue, said in the editor's language.
   std::string_view label;
-  std::string_view detail;  // what the rows make, and where the built-in does the same
+  std::string_view detail;
   // Rows separated by "\n". "${1:2000}" is a tab stop with its default,
   // "${3|12,11|}" one with a choice (the first is the default); a number
   // used twice is one value typed once. `\$`, `\}` and `\\` stand for

@@ -6,7 +6,8 @@
 #include <vector>
 
 // kLineSourceDoc and kTrainSourceDoc: the two pages, as they are in docs/
-// (UTF-8 Markdown), made into constants at build time.
+// (UTF-8 Markdown), made into constants at build time; kLineSourceDocIt and
+// kTrainSourceDocIt those of docs/it/.
 #include "source_docs_text.h"
 
 namespace sb {
@@ -120,8 +121,32 @@ std::vector<Section> sections_of(std::string_view page) {
   return sections;
 }
 
-std::string_view page_of(const RowSyntax& row) {
-  return row.place == RowPlace::kTrain ? kTrainSourceDoc : kLineSourceDoc;
+// The pages of one language, and the words of their tables' headings that
+// the finder reads: the first column of a table of fields, and the column
+// whose heading says nothing the text does not.
+struct Pages {
+  std::string_view line, train;
+  std::string_view field_heading, part_heading, meaning_heading;
+};
+
+constexpr Pages kEnglishPages{kLineSourceDoc, kTrainSourceDoc, "field", "part", "meaning"};
+constexpr Pages kItalianPages{kLineSourceDocIt, kTrainSourceDocIt, "campo", "parte", "significato"};
+
+const Pages& pages_in(const Language& language) {
+  return language.code() == "it" ? kItalianPages : kEnglishPages;
+}
+
+std::string_view page_of(const RowSyntax& row, const Pages& pages) {
+  return row.place == RowPlace::kTrain ? pages.train : pages.line;
+}
+
+// The quote of a page in `language`: the page's own words when it is the
+// language's page; from the English pages in a language that has none, as
+// the language says an English text it has no translation of (as written;
+// the pseudo-language's accented, so that the quote shows it went through).
+std::string quote_in(std::string text, const Language& language) {
+  if (text.empty() || &pages_in(language) != &kEnglishPages) return text;
+  return language.translate(text);
 }
 
 // `word` between two marks: "(pendenza)", "`s1`".
@@ -142,14 +167,15 @@ const Section* section_of(const std::vector<Section>& sections, std::string_view
 }
 
 // "- heading: cell" for each cell after the first that says something.
-std::string table_lines(const Table& t, const std::vector<std::string>& row, std::size_t from) {
+std::string table_lines(const Table& t, const std::vector<std::string>& row, std::size_t from,
+                        std::string_view meaning) {
   std::string out;
   for (std::size_t j = from; j < row.size(); ++j) {
     if (row[j].empty()) continue;
     if (!out.empty()) out += '\n';
     out += "- ";
     // "meaning" says nothing the text does not.
-    if (j < t.header.size() && !t.header[j].empty() && t.header[j] != "meaning") {
+    if (j < t.header.size() && !t.header[j].empty() && t.header[j] != meaning) {
       out += t.header[j];
       out += ": ";
     }
@@ -182,48 +208,55 @@ std::string_view first_word(std::string_view s) {
 
 }  // namespace
 
-std::string row_description(const RowSyntax& row) {
-  const std::vector<Section> sections = sections_of(page_of(row));
+std::string row_description(const RowSyntax& row, const Language& language) {
+  const Pages& pages = pages_in(language);
+  const std::vector<Section> sections = sections_of(page_of(row, pages));
   if (const Section* s = section_of(sections, row.keyword); s != nullptr) {
-    return s->paragraphs.empty() ? std::string() : s->paragraphs.front();
+    return s->paragraphs.empty() ? std::string() : quote_in(s->paragraphs.front(), language);
   }
   // The general rows: a table row whose first cell gives the keyword.
-  const std::string quoted = enclosed('`', row.keyword, '`');
+  const std::string in_quotes = enclosed('`', row.keyword, '`');
   for (const Section& s : sections) {
     for (const Table& t : s.tables) {
       for (const std::vector<std::string>& r : t.rows) {
-        if (!r.empty() && r[0].find(quoted) != std::string::npos) return table_lines(t, r, 1);
+        if (!r.empty() && r[0].find(in_quotes) != std::string::npos)
+          return quote_in(table_lines(t, r, 1, pages.meaning_heading), language);
       }
     }
   }
   return {};
 }
 
-std::string field_description(const RowSyntax& row, std::size_t field) {
-  if (field == 0 || field > row.fields.size()) return {};
-  const std::vector<Section> sections = sections_of(page_of(row));
-  const Section* s = section_of(sections, row.keyword);
-  if (s == nullptr) return {};
-  const std::string_view name = row.fields[field - 1];
-  // A table of the fields: by number, or by the first word of the name.
-  for (const Table& t : s->tables) {
-    if (t.header.empty() || (t.header[0] != "field" && t.header[0] != "part")) continue;
+namespace {
+
+// The row of a table of the fields that speaks of field `field`, named
+// `name` in the page's language: by number, or by the first word of the name.
+std::string field_row(const Section& s, std::size_t field, std::string_view name,
+                      const Pages& pages) {
+  for (const Table& t : s.tables) {
+    if (t.header.empty() ||
+        (t.header[0] != pages.field_heading && t.header[0] != pages.part_heading))
+      continue;
     for (const std::vector<std::string>& r : t.rows) {
       if (r.empty()) continue;
       const std::vector<std::size_t> numbers = leading_numbers(r[0]);
       const bool by_number = std::find(numbers.begin(), numbers.end(), field) != numbers.end();
       const bool by_name = numbers.empty() && first_word(r[0]) == first_word(name);
-      if (by_number || by_name) return table_lines(t, r, 1);
+      if (by_number || by_name) return table_lines(t, r, 1, pages.meaning_heading);
     }
   }
-  // The rows of other tables that name the field in backquotes.
-  const std::string quoted = enclosed('`', first_word(name), '`');
+  return {};
+}
+
+// The rows of the section's tables that name the field in backquotes.
+std::string field_mentions(const Section& s, std::string_view name) {
+  const std::string in_quotes = enclosed('`', first_word(name), '`');
   std::string out;
-  for (const Table& t : s->tables) {
+  for (const Table& t : s.tables) {
     for (const std::vector<std::string>& r : t.rows) {
       bool names = false;
       for (std::size_t j = 1; j < r.size(); ++j)
-        names = names || r[j].find(quoted) != std::string::npos;
+        names = names || r[j].find(in_quotes) != std::string::npos;
       if (!names || r.empty()) continue;
       if (!out.empty()) out += '\n';
       out += "- ";
@@ -242,6 +275,22 @@ std::string field_description(const RowSyntax& row, std::size_t field) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string field_description(const RowSyntax& row, std::size_t field, const Language& language) {
+  if (field == 0 || field > row.fields.size()) return {};
+  const Pages& pages = pages_in(language);
+  const std::vector<Section> sections = sections_of(page_of(row, pages));
+  const Section* s = section_of(sections, row.keyword);
+  if (s == nullptr) return {};
+  // The field's name as the page's language says it ("posizione (m)").
+  const Language& page_language = &pages == &kEnglishPages ? english() : language;
+  const std::string name = page_language.translate(row.fields[field - 1]);
+  std::string out = field_row(*s, field, name, pages);
+  if (out.empty()) out = field_mentions(*s, name);
+  return quote_in(std::move(out), language);
 }
 
 }  // namespace sb

@@ -8,6 +8,12 @@
 // first cell gives it in backquotes (the general rows). A field is found in
 // the section's tables by its number or name, or, failing that, by the table
 // rows that name it in backquotes (how a signal's `s1` is stored).
+//
+// The pages are quoted in the language asked: Italian from docs/it/, whose
+// pages keep the English ones' sections and tables with their headings and
+// columns in Italian and the keywords as they are; any other language from
+// the English pages, the pseudo-language's through pseudo_text, so that a
+// test sees that the quote, too, is said in the language.
 #pragma once
 
 #include <cstddef>
@@ -15,16 +21,20 @@
 #include <string_view>
 
 #include "sources/row_syntax.h"
+#include "translation/language.h"
 
 namespace sb {
 
 // The row in the pages' words, as Markdown: the first paragraph of its
 // section, or its table row as "heading: text" lines. Empty when the pages
 // do not describe it.
-std::string row_description(const RowSyntax& row);
+std::string row_description(const RowSyntax& row, const Language& language = english());
 
 // Field `field` (1 for the first after the keyword) in the pages' words;
-// empty when no table of the row's section speaks of it.
-std::string field_description(const RowSyntax& row, std::size_t field);
+// empty when no table of the row's section speaks of it. A field table's row
+// is found by the field's number, or by the first word of its name in the
+// page's language.
+std::string field_description(const RowSyntax& row, std::size_t field,
+                              const Language& language = english());
 
 }  // namespace sb

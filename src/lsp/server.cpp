@@ -425,7 +425,7 @@ json LspServer::hover(const json& params) const {
   const TextPosition at = position_from_lsp(params.at("position"));
   const auto f = findings_.find(o.path);
   return lsp_hover(sb::hover(o.document.text, o.document.source, at,
-                             f != findings_.end() ? f->second : CheckFindings{}));
+                             f != findings_.end() ? f->second : CheckFindings{}, language_));
 }
 
 json LspServer::cursor(const json& params) const {
@@ -443,7 +443,7 @@ json LspServer::document_symbols(const json& params) const {
 json LspServer::completion(const json& params) const {
   const Document& d = opened(params).document;
   const TextPosition at = position_from_lsp(params.at("position"));
-  return lsp_completion(completions(d.text, d.source, at), snippets_);
+  return lsp_completion(completions(d.text, d.source, at, language_), snippets_);
 }
 
 json LspServer::formatting(const json& params, bool by_range) const {

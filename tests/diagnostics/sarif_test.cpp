@@ -123,6 +123,52 @@ TEST(SarifRules, DescriptionsAndLevelsComeFromTheTables) {
   }
 }
 
+// In another language the rules' texts come as SARIF translates a component:
+// one tool component of that language in the run's translations, tied to the
+// driver, with the driver's rules by id and in order and their texts in the
+// language; the driver's own rules stay English, and an English log has no
+// translation at all.
+TEST(SarifRules, AnotherLanguageAddsTheRulesTranslation) {
+  const json english_log = sarif_of({});
+  EXPECT_FALSE(run_of(english_log).contains("translations"));
+  for (const char* code : {"it", "pseudo"}) {
+    SCOPED_TRACE(code);
+    const Language language = *Language::named(code);
+    const json log = json::parse(diagnostics_sarif({}, "1.2.3", language));
+    EXPECT_EQ(rules_of(log), rules_of(english_log));
+    const json& translations = run_of(log).at("translations");
+    ASSERT_EQ(translations.size(), 1u);
+    const json& t = translations.at(0);
+    EXPECT_EQ(t.at("language"), code);
+    EXPECT_EQ(t.at("associatedComponent").at("name"), "scenario-builder");
+    EXPECT_EQ(t.at("contents"), json::array({"localizedData"}));
+    const json& rules = t.at("rules");
+    ASSERT_EQ(rules.size(), rules_of(log).size());
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      const json& english_rule = rules_of(log).at(i);
+      EXPECT_EQ(rules.at(i).at("id"), english_rule.at("id"));
+      for (const char* text : {"shortDescription", "fullDescription"}) {
+        EXPECT_NE(rules.at(i).at(text), english_rule.at(text)) << english_rule.at("id") << text;
+      }
+    }
+  }
+  const json italian = json::parse(diagnostics_sarif({}, "1.2.3", *Language::named("it")));
+  const json& rules = run_of(italian).at("translations").at(0).at("rules");
+  const auto rule = [&](const std::string& id) {
+    for (const json& r : rules)
+      if (r.at("id") == id) return r;
+    return json();
+  };
+  EXPECT_EQ(rule("unknown-keyword").at("fullDescription").at("text"),
+            "Avvertimento unknown-keyword: una riga la cui parola chiave la lettura non conosce "
+            "è saltata. Per esempio: pendnza,  1100,   7");
+  EXPECT_TRUE(rule("E1250")
+                  .at("fullDescription")
+                  .at("text")
+                  .get<std::string>()
+                  .ends_with(". Fatale: non si scrive nulla."));
+}
+
 TEST(SarifResults, AnErrorPointsAtItsCodesRuleAndPlace) {
   const json log = sarif_of({error_at(kStationNotMultipleOf50, "work/V_2041-.txt", 61, 12, 1325)});
   const json& result = run_of(log).at("results").at(0);

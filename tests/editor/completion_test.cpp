@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/command_run.h"
+
 namespace sb {
 namespace {
 
@@ -104,6 +106,64 @@ TEST(Completion, APatternIsItsSnippetWithThePlainTextOfItsDefaults) {
   // Typing the row's keyword finds it.
   EXPECT_EQ(halt->filter_text, "stazione halt");
   EXPECT_NE(halt->detail.find("SAN MARCO AL PONTE"), std::string::npos);
+}
+
+// What completion shows is said in the editor's language: the fields'
+// names, the patterns' labels and details. What it writes is the same in
+// every language, and the pseudo-language proves that every word shown went
+// through the catalogue.
+TEST(Completion, ShowsItsWordsInTheLanguageAndWritesTheSameRows) {
+  const std::string line = "[generale]\r\nlunghezza percorso, 10000\r\n[pendenze]\r\n\r\n";
+  const std::string train = "[generale]\r\nvelocita, 0, 100\r\n\r\n";
+  const struct {
+    const char* language;
+    const char* gradient_detail;
+    const char* gradient_snippet;
+    const char* halt_label;
+    const char* halt_filter;
+  } cases[] = {
+      {"en", "position (m), gradient (per mille)",
+       "pendenza,  ${1:position (m)},  ${2:gradient (per mille)}", "halt", "stazione halt"},
+      {"it", "posizione (m), pendenza (per mille)",
+       "pendenza,  ${1:posizione (m)},  ${2:pendenza (per mille)}", "fermata", "stazione fermata"},
+  };
+  const std::vector<CompletionItem> english_items = [&] {
+    std::vector<CompletionItem> all = completions(line, Source::kLine, {3, 0});
+    for (CompletionItem& i : completions(train, Source::kTrain, {2, 0})) all.push_back(i);
+    return all;
+  }();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const Language language = *Language::named(c.language);
+    const std::vector<CompletionItem> items = completions(line, Source::kLine, {3, 0}, language);
+    const CompletionItem* gradient = item(items, "pendenza");
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(gradient->detail, c.gradient_detail);
+    EXPECT_EQ(gradient->insert_text, c.gradient_snippet);
+    const std::vector<CompletionItem> train_items =
+        completions(train, Source::kTrain, {2, 0}, language);
+    const CompletionItem* halt = item(train_items, c.halt_label);
+    ASSERT_NE(halt, nullptr);
+    EXPECT_EQ(halt->filter_text, c.halt_filter);
+  }
+  const Language pseudo = *Language::named("pseudo");
+  std::vector<CompletionItem> items = completions(line, Source::kLine, {3, 0}, pseudo);
+  for (CompletionItem& i : completions(train, Source::kTrain, {2, 0}, pseudo)) items.push_back(i);
+  ASSERT_EQ(items.size(), english_items.size());
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const CompletionItem& i = items[k];
+    const CompletionItem& e = english_items[k];
+    EXPECT_EQ(i.plain_text, e.plain_text) << e.label;
+    EXPECT_EQ(i.kind, e.kind) << e.label;
+    if (i.kind == CompletionItem::Kind::kPattern) {
+      EXPECT_EQ(i.insert_text, e.insert_text) << e.label;
+      EXPECT_TRUE(testing::plain_words(i.label, {}).empty()) << i.label;
+    } else {
+      EXPECT_EQ(i.label, e.label);  // a keyword or a header, as written
+    }
+    const std::vector<std::string> plain = testing::plain_words(i.detail, {});
+    EXPECT_TRUE(plain.empty()) << plain.front() << " in " << i.detail;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "diagnostics/analysis.h"
+#include "editor/source_view.h"
+#include "support/command_run.h"
 
 namespace sb {
 namespace {
@@ -27,9 +29,11 @@ class HoverTest : public ::testing::Test {
       : analysis_(analyse({"T", "1", "T_linea.txt", "T_1-.txt", &kLineText, &kTrainText},
                           TrackPlanOutput::kWrite, {}, AnalysisDepth::kCheck)) {}
 
-  std::optional<HoverInfo> at(Source source, int line, std::size_t character) const {
+  std::optional<HoverInfo> at(Source source, int line, std::size_t character,
+                              const Language& language = english()) const {
     const std::string& text = source == Source::kLine ? kLineText : kTrainText;
-    return hover(text, source, {line, character}, findings_of(analysis_.report.reading, source));
+    return hover(text, source, {line, character}, findings_of(analysis_.report.reading, source),
+                 language);
   }
 
  private:
@@ -101,6 +105,79 @@ TEST_F(HoverTest, CoversTheFieldUnderThePositionAndNothingElse) {
   for (const TextPosition p : {TextPosition{0, 2}, TextPosition{6, 3}, TextPosition{99, 0}}) {
     EXPECT_FALSE(at(Source::kTrain, p.line, p.character).has_value()) << p.line;
   }
+}
+
+// In Italian the hover says its own words in Italian and quotes the Italian
+// pages (docs/it/), found by the same headings and tables; the source's
+// words stay as they are written.
+TEST_F(HoverTest, SpeaksItalianAndQuotesTheItalianPages) {
+  const Language italian = *Language::named("it");
+  const struct {
+    Source source;
+    int line;
+    std::size_t character;
+    std::vector<std::string> says;
+  } cases[] = {
+      {Source::kTrain,
+       2,
+       16,
+       {"**velocit\u00e0 (km/h)**: campo 2 di 2 di `velocita`",
+        "93 km/h \u2192 memorizzato come 19 nelle celle da 16 a 239 (da km 0+800 a km 12+000), "
+        "una velocit\u00e0 massima di 95 km/h"}},
+      {Source::kTrain,
+       1,
+       2,
+       {"**`velocita`**: una riga letta nella sorgente del treno, dopo [generale]; i suoi campi: "
+        "posizione (m), velocit\u00e0 (km/h)"}},
+      {Source::kTrain,
+       4,
+       10,
+       {"un segnale nella cella 65 (km 3+200); codici di avviso nelle celle 63, 61, 59 e 57"}},
+      // A field by its number in the Italian table of the page.
+      {Source::kTrain, 4, 17, {"**s1**: campo 3 di 11", "`s1` \u00d7 10 + `d1`"}},
+      {Source::kTrain, 5, 10, {"nella cella 3 (km 0+100); codici di avviso nella cella 1"}},
+      // By the first word of the name in Italian ("pendenza"), the column
+      // "significato" left unsaid as "meaning" is in English.
+      {Source::kLine, 4, 16, {"**pendenza (per mille)**", "- per mille, con segno"}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<HoverInfo> h = at(c.source, c.line, c.character, italian);
+    ASSERT_TRUE(h.has_value()) << c.line << ":" << c.character;
+    for (const std::string& part : c.says) {
+      EXPECT_NE(h->markdown.find(part), std::string::npos)
+          << c.line << ":" << c.character << " lacks " << part << "\n"
+          << h->markdown;
+    }
+  }
+  const std::string extra = "[generale]\r\n[pendenze]\r\npendenza, 0, 0, 5\r\n";
+  EXPECT_EQ(hover(extra, Source::kLine, {2, 16}, {}, italian)->markdown,
+            "un campo oltre i 2 di `pendenza`: \u00e8 letto come la parola chiave della riga "
+            "seguente");
+}
+
+// In the pseudo-language every word of every hover of both sources, the
+// quoted pages' too, went through the catalogue: what stays plain is only
+// the source's own (keywords in backquotes, values) and the unit km.
+TEST_F(HoverTest, InThePseudoLanguageEveryWordGoesThroughTheCatalogue) {
+  const Language pseudo = *Language::named("pseudo");
+  const std::vector<std::string> allowed = {"km"};
+  int hovers = 0;
+  for (const Source source : {Source::kLine, Source::kTrain}) {
+    const std::string& text = source == Source::kLine ? kLineText : kTrainText;
+    const SourceView view = view_source(text, source);
+    for (int line = 0; line < static_cast<int>(view.lines.size()); ++line) {
+      for (std::size_t character = 0; character < 80; ++character) {
+        const std::optional<HoverInfo> h = at(source, line, character, pseudo);
+        if (!h) continue;
+        ++hovers;
+        const std::vector<std::string> plain = testing::plain_words(h->markdown, allowed);
+        EXPECT_TRUE(plain.empty()) << plain.front() << " in\n" << h->markdown;
+        // The same hover in English has words the check would find.
+        EXPECT_FALSE(testing::plain_words(at(source, line, character)->markdown, allowed).empty());
+      }
+    }
+  }
+  EXPECT_GT(hovers, 100);
 }
 
 }  // namespace

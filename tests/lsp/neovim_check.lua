@@ -21,6 +21,7 @@ local client_id = vim.lsp.start_client({
   name = 'scenario-builder',
   cmd = { exe, 'lsp' },
   root_dir = dir,
+  before_init = function(params) params.locale = vim.v.lang end,
 })
 expect(client_id ~= nil, 'the server did not start')
 vim.lsp.buf_attach_client(buf, client_id)

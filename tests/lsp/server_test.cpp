@@ -286,22 +286,30 @@ TEST(LspServer, QuickFixesWriteTheKeywordMeant) {
   }
 }
 
-// The client's locale chooses the language of the messages and of the quick
-// fixes' titles; the codes, the names and the edits stay as they are, and a
-// locale the server does not speak, or none, is English.
+// The client's locale chooses the language of the messages, of the quick
+// fixes' titles, of the hovers and of what completion shows; the codes, the
+// names and the edits stay as they are, and a locale the server does not
+// speak, or none, is English.
 TEST(LspServer, SpeaksTheLanguageOfTheClientsLocale) {
   struct Case {
     json locale;
     const char* message;  // the start of the warning's message
     const char* title;
+    const char* hover;   // the start of the hover of `lunghezza percorso`
+    const char* detail;  // its completion's detail
   };
   const std::vector<Case> cases = {
       {"it-IT", "parola chiave sconosciuta `sfondo uon`: questa riga è saltata; intendevi",
-       "Scrivi `sfondo uno`"},
-      {"it", "parola chiave sconosciuta", "Scrivi `sfondo uno`"},
+       "Scrivi `sfondo uno`",
+       "**`lunghezza percorso`**: una riga letta nella sezione [generale] della sorgente di linea",
+       "lunghezza (m)"},
+      {"it", "parola chiave sconosciuta", "Scrivi `sfondo uno`", "**`lunghezza percorso`**: una",
+       "lunghezza (m)"},
       {"fr-FR", "unknown keyword `sfondo uon`: this row is passed over; did you mean",
-       "Write `sfondo uno`"},
-      {nullptr, "unknown keyword", "Write `sfondo uno`"},
+       "Write `sfondo uno`", "**`lunghezza percorso`**: a row read in the [generale] section",
+       "length (m)"},
+      {nullptr, "unknown keyword", "Write `sfondo uno`", "**`lunghezza percorso`**: a row",
+       "length (m)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale.dump());
@@ -325,6 +333,15 @@ TEST(LspServer, SpeaksTheLanguageOfTheClientsLocale) {
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0]["title"], c.title);
     EXPECT_EQ(actions[0]["edit"]["changes"][uri_from_path(kLine)][0]["newText"], "sfondo uno");
+    const json hover = s.request("textDocument/hover", Session::at(kLine, 1, 3))["result"];
+    EXPECT_EQ(hover["contents"]["value"].get<std::string>().rfind(c.hover, 0), 0u) << hover;
+    const json items =
+        s.request("textDocument/completion", Session::at(kLine, 1, 0))["result"]["items"];
+    const auto keyword = std::find_if(items.begin(), items.end(), [](const json& i) {
+      return i.value("label", "") == "lunghezza percorso";
+    });
+    ASSERT_NE(keyword, items.end());
+    EXPECT_EQ((*keyword)["detail"], c.detail);
   }
 }
 

@@ -337,7 +337,7 @@ TEST(AuthoringMistakes, ReadInItalian) {
 }
 
 // The JSON report without `message_translated`, and the SARIF log without
-// the translation's properties.
+// the translation's properties and the rules' translation.
 json without_translation(json report) {
   if (report.contains("diagnostics")) {
     for (json& d : report["diagnostics"]) {
@@ -349,6 +349,8 @@ json without_translation(json report) {
     json& run = report["runs"][0];
     EXPECT_EQ(run["properties"].value("translation_language", ""), "it");
     run.erase("properties");
+    EXPECT_EQ(run["translations"].size(), 1u);
+    run.erase("translations");
     for (json& r : run["results"]) {
       EXPECT_TRUE(r["properties"].contains("message_translated"));
       r["properties"].erase("message_translated");
