@@ -16,8 +16,10 @@ namespace {
 
 using json = nlohmann::json;
 
-// The diagnostics, each with its row of the source and its kilometre.
-std::string diagnostics_json(const Analysis& a, const PreviewSources& s) {
+// The diagnostics, each with its row of the source, its kilometre and its
+// message in the other languages.
+std::string diagnostics_json(const Analysis& a, const PreviewSources& s,
+                             const std::vector<Language>& languages) {
   const SourceLines line_rows(s.line_text ? std::string_view(*s.line_text) : std::string_view());
   const SourceLines train_rows(s.train_text ? std::string_view(*s.train_text) : std::string_view());
   json all = json::array();
@@ -26,6 +28,10 @@ std::string diagnostics_json(const Analysis& a, const PreviewSources& s) {
     const SourceLines& rows = d.file == s.train_file ? train_rows : line_rows;
     j["row"] = d.line > 0 ? utf8_from_cp1252(rows.line(d.line)) : std::string();
     j["kilometre"] = d.position ? json(kilometre_text(*d.position)) : json(nullptr);
+    json translations = json::object();
+    for (const Language& l : languages)
+      translations[page_language_tag(l)] = translated_message(d, l);
+    j["translations"] = std::move(translations);
     all.push_back(std::move(j));
   }
   return all.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -63,12 +69,37 @@ std::array<std::map<int, Long>, 2> row_metres_of(const ReaderReport& r) {
   return rows;
 }
 
-std::string first_error(const std::vector<Diagnostic>& diagnostics) {
+std::string first_error(const std::vector<Diagnostic>& diagnostics, const Language& language) {
   for (const Diagnostic& d : diagnostics) {
     if (!d.is_error) continue;
     std::string where = d.file;
     if (d.line > 0) where += ":" + std::to_string(d.line);
-    return where + ": " + d.message;
+    where += ": ";
+    where += translated_message(d, language);
+    return where;
+  }
+  return {};
+}
+
+// Why a build has no scenario.
+enum class Problem { kNone, kSourceMissing, kErrors, kUnreadable };
+
+std::string problem_text(Problem p, const Analysis& a, const PreviewSources& s,
+                         const Language& language) {
+  switch (p) {
+    case Problem::kNone:
+      return {};
+    case Problem::kSourceMissing:
+      return language.say(tr("{1} is missing", s.line_text ? s.train_file : s.line_file));
+    case Problem::kErrors: {
+      const std::string summary = diagnostics_summary(a.diagnostics, language);
+      const std::string first = first_error(a.diagnostics, language);
+      return language.say(first.empty()
+                              ? tr("the sources do not compile ({1})", summary)
+                              : tr("the sources do not compile ({1}): {2}", summary, first));
+    }
+    case Problem::kUnreadable:
+      return language.say(tr("the compiled files could not be read back"));
   }
   return {};
 }
@@ -77,6 +108,12 @@ std::string first_error(const std::vector<Diagnostic>& diagnostics) {
 
 PreviewBuild build_preview(const PreviewSources& s) {
   return PreviewBuilder().build(s);
+}
+
+PreviewBuilder::PreviewBuilder() {
+  for (std::string_view code : Language::codes()) {
+    if (code != english().code()) languages_.push_back(*Language::named(code));
+  }
 }
 
 PreviewBuild PreviewBuilder::build(const PreviewSources& s) {
@@ -89,15 +126,14 @@ PreviewBuild PreviewBuilder::build(const PreviewSources& s) {
                                 s.line_text ? &*s.line_text : nullptr,
                                 s.train_text ? &*s.train_text : nullptr};
   const Analysis a = analyse(sources, TrackPlanOutput::kWrite, WarningOptions{});
-  b.diagnostics_json = diagnostics_json(a, s);
+  b.diagnostics_json = diagnostics_json(a, s, languages_);
   b.summary = diagnostics_summary(a.diagnostics);
   b.row_metres = row_metres_of(a.report.reading);
+  Problem problem = Problem::kNone;
   if (!s.line_text || !s.train_text) {
-    b.problem = (s.line_text ? s.train_file : s.line_file) + " is missing";
+    problem = Problem::kSourceMissing;
   } else if (has_errors(a.diagnostics) || !a.outcome.complete() || !a.model) {
-    const std::string first = first_error(a.diagnostics);
-    b.problem = "the sources do not compile (" + b.summary + ")" +
-                (first.empty() ? std::string() : ": " + first);
+    problem = Problem::kErrors;
   } else {
     std::string plan = serialize_track_plan(a.model->tracciato);
     const bool same_plan = known_ && plan == plan_bytes_;
@@ -118,8 +154,13 @@ PreviewBuild PreviewBuilder::build(const PreviewSources& s) {
       b.scenario_json = std::make_shared<const std::string>(view_json(*d, plan_json_));
       b.scenario = std::move(d);
     } else {
-      b.problem = "the compiled files could not be read back";
+      problem = Problem::kUnreadable;
     }
+  }
+  b.problem = problem_text(problem, a, s, english());
+  if (problem != Problem::kNone) {
+    for (const Language& l : languages_)
+      b.problem_translations[page_language_tag(l)] = problem_text(problem, a, s, l);
   }
   b.compile_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "views/view.h"
 
@@ -40,6 +41,11 @@ struct PreviewBuild {
   std::array<std::map<int, Long>, 2> row_metres;
   std::string summary;  // "2 errors, 1 warning"
   std::string problem;  // why there is no scenario; empty when there is one
+  // The problem in each other language a page may speak, by the page's
+  // language tag (page_language_tag); each diagnostic of diagnostics_json
+  // carries its message so too, under "translations". The English stays
+  // in `problem` and "message", for scripts.
+  std::map<std::string, std::string> problem_translations;
   double compile_ms = 0;
   // When the change was noticed and when the build was done, in
   // milliseconds of the system clock since 1970, as a page's Date.now()
@@ -57,9 +63,13 @@ PreviewBuild build_preview(const PreviewSources& sources);
 // page are taken again rather than made again.
 class PreviewBuilder {
  public:
+  // Each language the program speaks but English, read from its catalogue
+  // once.
+  PreviewBuilder();
   PreviewBuild build(const PreviewSources& sources);
 
  private:
+  std::vector<Language> languages_;
   std::string plan_bytes_;
   std::optional<std::vector<TrackValue>> plan_x_;
   std::optional<std::vector<TrackValue>> plan_y_;

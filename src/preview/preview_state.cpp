@@ -37,6 +37,7 @@ std::string PreviewState::update_json(std::uint64_t held) const {
   j["scenarioVersion"] = scenario_version_;
   j["ok"] = last_.problem.empty() && version_ > 0;
   j["problem"] = last_.problem;
+  j["problemTranslations"] = last_.problem_translations;
   j["summary"] = last_.summary;
   j["compileMs"] = last_.compile_ms;
   j["noticedAt"] = last_.noticed_at;

@@ -355,12 +355,6 @@ std::string dumped(const json& j) {
   return script_safe_json(j.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-// The code of <html lang> for a language: its own, and for the
-// pseudo-language the pseudo-locale of English.
-std::string html_language(const Language& language) {
-  return language.code() == "pseudo" ? "en-XA" : language.code();
-}
-
 // The page's title in a language, as the heading reads it.
 std::string page_title(const ViewData& d, const Language& language) {
   const auto word = [&](std::string_view key) {
@@ -410,7 +404,7 @@ std::string page_with_words(std::string_view html, const Language& language) {
 // so that no text of the scenario, the style or the script is looked at.
 std::string page_with(std::string_view html, const ViewData& d, const std::string& data,
                       const Language& language) {
-  const std::string lang = "<html lang=\"" + html_language(language) + "\"";
+  const std::string lang = "<html lang=\"" + page_language_tag(language) + "\"";
   const std::string worded = filled(page_with_words(html, language), {{"<html lang=\"en\"", lang}});
   return filled(worded, {{"/*@STYLE@*/", view_page_assets::kCss},
                          {"/*@SCRIPT@*/", view_page_assets::kJs},
@@ -420,6 +414,10 @@ std::string page_with(std::string_view html, const ViewData& d, const std::strin
 }
 
 }  // namespace
+
+std::string page_language_tag(const Language& language) {
+  return language.code() == "pseudo" ? "en-XA" : language.code();
+}
 
 std::string view_json(const ViewData& d) {
   return dumped(scenario_object(d, true));

@@ -36,6 +36,10 @@ struct ViewData {
   std::string source;     // the route file's name, for the page's heading
 };
 
+// The tag of a language as the page names it (<html lang>): its code, and
+// for the pseudo-language the pseudo-locale of English, "en-XA".
+std::string page_language_tag(const Language& language);
+
 // The whole HTML document, its words in a language (<html lang> too).
 std::string view_page(const ViewData& d, const Language& language = english());
 

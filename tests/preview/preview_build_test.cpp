@@ -82,5 +82,35 @@ TEST(PreviewBuild, AMissingOrEmptySourceSaysWhichAndGivesNoScenario) {
   EXPECT_NE(e.problem, "");
 }
 
+// A page may speak another language than the server: the build carries the
+// problem and each diagnostic's message in every language the program
+// speaks, by the page's language tag, the English staying for scripts.
+TEST(PreviewBuild, TheProblemAndTheMessagesComeInEveryLanguageAPageMaySpeak) {
+  PreviewSources s = builtin_sources();
+  s.line_text = with_sign_twice(*s.line_text);
+  const PreviewBuild b = build_preview(s);
+  EXPECT_EQ(b.problem.rfind("the sources do not compile (1 error, no warning): ", 0), 0u)
+      << b.problem;
+  EXPECT_EQ(b.problem_translations.count("en"), 0u);
+  const std::string italian = b.problem_translations.at("it");
+  EXPECT_EQ(italian.rfind("le sorgenti non si compilano (1 errore, nessun avvertimento): "
+                          "BORGOLUCE_linea.txt:",
+                          0),
+            0u)
+      << italian;
+  EXPECT_EQ(b.problem_translations.at("en-XA").rfind("[", 0), 0u);
+  const nlohmann::json d = nlohmann::json::parse(b.diagnostics_json).at(0);
+  EXPECT_EQ(d["message"].get<std::string>().rfind("sign on a cell that is already taken", 0), 0u);
+  EXPECT_EQ(d["translations"]["it"].get<std::string>().rfind("cartello indicatore su una cella", 0),
+            0u)
+      << d["translations"];
+  EXPECT_NE(italian.find(d["translations"]["it"].get<std::string>()), std::string::npos);
+
+  PreviewSources missing = builtin_sources();
+  missing.line_text.reset();
+  EXPECT_EQ(build_preview(missing).problem_translations.at("it"), "manca BORGOLUCE_linea.txt");
+  EXPECT_TRUE(build_preview(builtin_sources()).problem_translations.empty());
+}
+
 }  // namespace
 }  // namespace sb

@@ -108,7 +108,9 @@ function replaceScenario(state, json) {
 
 function showProblem(parts, update) {
   parts.banner.hidden = update.ok;
-  parts.banner.textContent = update.ok ? '' : word('live_problem', update.problem);
+  parts.banner.textContent = update.ok
+    ? ''
+    : word('live_problem', inPageLanguage(update.problem, update.problemTranslations));
 }
 
 // The panel: one row per diagnostic, in the order of the sources.
@@ -126,7 +128,7 @@ function listDiagnostics(state, parts) {
       (d.kilometre ? ' \u00b7 km ' + d.kilometre : '');
     const what = document.createElement('span');
     what.textContent = ' ' + word(d.severity === 'error' ? 'live_error' : 'live_warning') +
-      (d.code ? ' ' + d.code : '') + ': ' + d.message;
+      (d.code ? ' ' + d.code : '') + ': ' + inPageLanguage(d.message, d.translations);
     item.appendChild(where);
     item.appendChild(what);
     if (d.row) {

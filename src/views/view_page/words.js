@@ -43,3 +43,11 @@ const DECIMAL_MARK = (function () {
 function decimalText(value, digits) {
   return value.toFixed(digits).replace('.', DECIMAL_MARK);
 }
+
+// A text of the live preview's data in the page's language: its translation
+// under the page's language tag (<html lang>) when the data carries one, the
+// English as it came otherwise.
+function inPageLanguage(text, translations) {
+  const tag = document.documentElement.lang;
+  return translations && typeof translations[tag] === 'string' ? translations[tag] : text;
+}
