@@ -21,6 +21,7 @@
 #include "compiler/cell_kinds.h"
 #include "compiler/compiled_files.h"
 #include "compiler/route_model.h"
+#include "compiler/route_values.h"
 #include "readback/route_reading.h"
 #include "support/command_run.h"
 #include "support/compiled_samples.h"
@@ -625,14 +626,20 @@ TEST(RouteChangesTable, RepeatingEachRowUpToTheNextGivesBackTheRoute) {
 // ---- Every language ----
 
 // The fields of a table's line, each as its first and last character (code
-// points, not bytes), split where two spaces or more stand.
+// points, not bytes), split where two spaces or more stand outside quotes.
 std::vector<std::pair<std::size_t, std::size_t>> fields_of(const std::string& line) {
   std::vector<std::pair<std::size_t, std::size_t>> fields;
   std::size_t at = 0, spaces = 0;
-  bool inside = false;
+  bool inside = false, quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
-    if (line[i] == ' ') {
+    if (line[i] == '\\') {
+      ++i;
+      ++at;
+      continue;
+    }
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ' ' && !quoted) {
       ++spaces;
     } else {
       if (!inside || spaces >= 2) fields.push_back({at, at});
@@ -687,8 +694,13 @@ std::vector<std::string> words_kept(const std::array<oggetto, kItemCount>& ogget
                                    "y",
                                    "h",
                                    "min"};
-  visit_fields(cella{}, [&](std::string_view name, auto) { kept.emplace_back(name); });
-  visit_fields(oggetto{}, [&](std::string_view name, const auto&) { kept.emplace_back(name); });
+  static const cella kEmptyCell{};
+  static const oggetto kEmptyItem{};
+  const auto keep = [&](std::string_view name) {
+    for (const std::string& w : testing::plain_words(std::string(name), {})) kept.push_back(w);
+  };
+  visit_fields(kEmptyCell, [&](std::string_view name, auto) { keep(name); });
+  visit_fields(kEmptyItem, [&](std::string_view name, const auto&) { keep(name); });
   for (const oggetto& o : oggetti) {
     const std::vector<std::string> w = testing::plain_words(readable_text(o.testo), {});
     kept.insert(kept.end(), w.begin(), w.end());
@@ -756,8 +768,8 @@ TEST(DumpLanguages, ReadInItalian) {
   FormatError error;
   ASSERT_TRUE(describe_file(CompiledFileKind::kTrackPlan, serialize_track_plan(small_track_plan()),
                             false, &plan, &error, italian));
-  EXPECT_EQ(lines_of(plan)[0], "metro  tipo_x     x  tipo_y     y");
-  EXPECT_EQ(lines_of(plan)[1], "    0  intero     0  intero     0");
+  EXPECT_EQ(lines_of(plan)[0], "metro  tipo_x     x  tipo_y    y");
+  EXPECT_EQ(lines_of(plan)[1], "    0  intero     0  intero    0");
 }
 
 }  // namespace

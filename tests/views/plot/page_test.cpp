@@ -316,8 +316,13 @@ TEST(PlotLayout, LongerWordsOfOtherLanguagesStillFitAndAreAllTranslated) {
   PlotData stretch = b;
   stretch.from = 38000;
   stretch.to = 62500;
-  std::vector<std::string> kept = {"km", "px", "min", "cella", "P.L"};
-  visit_fields(cella{}, [&](std::string_view name, auto) { kept.emplace_back(name); });
+  // The names of the scenario, the fields of a cell, the units and the
+  // escapes of XML.
+  std::vector<std::string> kept = {"km", "px", "min", "cella", "apos", "amp", "quot"};
+  static const cella kEmptyCell{};
+  visit_fields(kEmptyCell, [&](std::string_view name, auto) {
+    for (const std::string& w : plain_words(std::string(name), {})) kept.push_back(w);
+  });
   for (const oggetto& o : b.oggetti) {
     const std::vector<std::string> w = plain_words(readable_text(o.testo), {});
     kept.insert(kept.end(), w.begin(), w.end());
@@ -325,7 +330,7 @@ TEST(PlotLayout, LongerWordsOfOtherLanguagesStillFitAndAreAllTranslated) {
   static const std::regex kContent(">([^<]+)<");
   for (const char* code : {"pseudo", "it"}) {
     const Language language = *Language::named(code);
-    for (const PlotData* d : {&b, &stretch}) {
+    for (const PlotData* d : {&b, static_cast<const PlotData*>(&stretch)}) {
       SCOPED_TRACE(std::string(code) + (d == &b ? ", whole line" : ", km 38 to 62.5"));
       const std::string svg = draw_scenario(*d, language);
       EXPECT_EQ(layout_fault(svg), "");
@@ -338,6 +343,9 @@ TEST(PlotLayout, LongerWordsOfOtherLanguagesStillFitAndAreAllTranslated) {
             kind_name_text(kSlowdownWarning)}) {
         std::string shown = language.say(m);
         if (m == kind_name_text(kSlowdownWarning)) shown = kind_title(kSlowdownWarning, language);
+        // The SVG writes an apostrophe as &apos;.
+        for (std::size_t q = shown.find('\''); q != std::string::npos; q = shown.find('\'', q))
+          shown.replace(q, 1, "&apos;");
         EXPECT_THAT(svg, HasSubstr(">" + shown + "<"));
       }
       if (language.code() != "pseudo") continue;
