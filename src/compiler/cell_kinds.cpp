@@ -122,10 +122,7 @@ bool kind_is_plural(Byte genere) {
 }
 
 std::string kind_title(Byte genere) {
-  const CellKindInfo* k = cell_kind(genere);
-  std::string s = k == nullptr ? "Kind " + std::to_string(genere) : std::string(k->name);
-  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
-  return s;
+  return kind_title(genere, english());
 }
 
 std::string_view lane_name(PlotLane lane) {
@@ -137,6 +134,8 @@ Message kind_name_text(Byte genere) {
   return k == nullptr ? tr("kind {1}", genere) : tr(k->name);
 }
 
+// The name with its first letter a capital, when that letter is a plain
+// ASCII one (as the names of every language the program speaks begin).
 std::string kind_title(Byte genere, const Language& language) {
   std::string s = language.say(kind_name_text(genere));
   if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');

@@ -96,8 +96,7 @@ std::vector<DecodedValue> element_values(const cella& c,
       if (c.genere != kSlowdownWarning) v.push_back(number(plain("f_tt"), c.dato3));
       break;
     case kBeforeWarning:
-      v.push_back(number(plain("cell_before_warning"), c.dato1));
-      v.back().label = tr("cell before the warning point");
+      v.push_back(number(tr("cell_before_warning"), c.dato1));
       break;
     case kSpeedBoards: {
       const Integer dati[] = {c.dato1, c.dato2, c.dato3};
