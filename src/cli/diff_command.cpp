@@ -112,7 +112,7 @@ int diff_command(const DiffOptions& o, Environment& env) {
       std::tie(a, b) = load_compiled(o.a, o.b, env);
     }
     const std::vector<Difference> d = compare_scenarios(a, b);
-    env.out << (o.json ? differences_json(d) : differences_text(d));
+    env.out << (o.json ? differences_json(d) : differences_text(d, env.language));
     env.out.flush();
     return d.empty() ? exit_status::kOk : 1;
   } catch (const Trouble& t) {

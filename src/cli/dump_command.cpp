@@ -81,7 +81,7 @@ int dump_route(const DumpOptions& o, const std::string& bytes, Environment& env)
   if (!read_items_beside(o.file, env, &oggetti)) return exit_status::kFileFailure;
   const std::array<oggetto, kItemCount>* items = oggetti ? &*oggetti : nullptr;
   print(o.json ? readable_route_json(percorso, items, *filter)
-               : readable_route_table(percorso, items, *filter),
+               : readable_route_table(percorso, items, *filter, env.language),
         env);
   return exit_status::kOk;
 }
@@ -94,7 +94,7 @@ int dump_items(const DumpOptions& o, const std::string& bytes, Environment& env)
     report_refusal(o.file, CompiledFileKind::kItems, error, env, kPrefix);
     return exit_status::kFileFailure;
   }
-  print(o.json ? readable_items_json(oggetti) : readable_items_table(oggetti), env);
+  print(o.json ? readable_items_json(oggetti) : readable_items_table(oggetti, env.language), env);
   return exit_status::kOk;
 }
 
@@ -103,7 +103,8 @@ int dump_records(const DumpOptions& o, CompiledFileKind kind, const std::string&
                  Environment& env) {
   std::string text;
   FormatError error;
-  if (!refuse_if_empty(bytes, &error) || !describe_file(kind, bytes, o.json, &text, &error)) {
+  if (!refuse_if_empty(bytes, &error) ||
+      !describe_file(kind, bytes, o.json, &text, &error, env.language)) {
     report_refusal(o.file, kind, error, env, kPrefix);
     return exit_status::kFileFailure;
   }

@@ -57,7 +57,8 @@ std::optional<int> read_scenario(const PlotOptions& o, Environment& env, PlotDat
 void take_track_plan(const std::optional<std::string>& bytes, const std::string& path,
                      Environment& env, PlotData* d) {
   if (!bytes) {
-    d->plan_note = "No track plan: " + path + " was not found beside the route file.";
+    d->plan_note =
+        env.language.say(tr("No track plan: {1} was not found beside the route file.", path));
     env.err << kPrefix << "no track plan " << path << ": the picture has no plan of the line\n";
     return;
   }
@@ -142,7 +143,8 @@ int plot_command(const PlotOptions& o, Environment& env) {
   if (o.from_km) d.from = *o.from_km * 1000;
   if (o.to_km) d.to = *o.to_km * 1000;
   take_track_plan(track_plan, track_plan_file, env, &d);
-  if (!write_output(o.output, draw_scenario(d), env, kPrefix)) return exit_status::kFileFailure;
+  if (!write_output(o.output, draw_scenario(d, env.language), env, kPrefix))
+    return exit_status::kFileFailure;
   return exit_status::kOk;
 }
 

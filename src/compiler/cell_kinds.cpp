@@ -8,26 +8,27 @@ namespace sb {
 namespace {
 
 constexpr std::array<CellKindInfo, 12> kKinds = {{
-    {kFree, "free cell", "a", Placement::kCellStart, PlotLane::kNone, PlotSymbol::kNone},
-    {kSignal, "signal", "a", Placement::kPoint, PlotLane::kSignals, PlotSymbol::kMast},
-    {kSlowdownEnd, "slowdown end", "a", Placement::kPoint, PlotLane::kSlowdowns,
+    {kFree, N_("free cell"), "a", Placement::kCellStart, PlotLane::kNone, PlotSymbol::kNone},
+    {kSignal, N_("signal"), "a", Placement::kPoint, PlotLane::kSignals, PlotSymbol::kMast},
+    {kSlowdownEnd, N_("slowdown end"), "a", Placement::kPoint, PlotLane::kSlowdowns,
      PlotSymbol::kArrowBack},
-    {kSlowdownStart, "slowdown start", "a", Placement::kPoint, PlotLane::kSlowdowns,
+    {kSlowdownStart, N_("slowdown start"), "a", Placement::kPoint, PlotLane::kSlowdowns,
      PlotSymbol::kArrowAhead},
-    {kSlowdownWarning, "slowdown warning point", "a", Placement::kWarningPoint,
+    {kSlowdownWarning, N_("slowdown warning point"), "a", Placement::kWarningPoint,
      PlotLane::kSlowdowns, PlotSymbol::kTriangle},
-    {kBeforeWarning, "cell before a slowdown warning point", "a", Placement::kBeforeWarning,
+    {kBeforeWarning, N_("cell before a slowdown warning point"), "a", Placement::kBeforeWarning,
      PlotLane::kNone, PlotSymbol::kNone},
-    {kSpeedBoards, "speed indicator boards", "", Placement::kPoint, PlotLane::kBoards,
+    {kSpeedBoards, N_("speed indicator boards"), "", Placement::kPoint, PlotLane::kBoards,
      PlotSymbol::kSquare},
-    {kStationEnd, "station end mark", "a", Placement::kStationEnd, PlotLane::kStationEnds,
+    {kStationEnd, N_("station end mark"), "a", Placement::kStationEnd, PlotLane::kStationEnds,
      PlotSymbol::kBar},
-    {kMountainMark, "mountain mark", "a", Placement::kCellStart, PlotLane::kNone,
+    {kMountainMark, N_("mountain mark"), "a", Placement::kCellStart, PlotLane::kNone,
      PlotSymbol::kNone},
-    {kMark, "abbattimento mark", "an", Placement::kCellStart, PlotLane::kMarks, PlotSymbol::kDot},
-    {kMarkWithoutValue, "abbattimento mark without a value", "an", Placement::kCellStart,
+    {kMark, N_("abbattimento mark"), "an", Placement::kCellStart, PlotLane::kMarks,
+     PlotSymbol::kDot},
+    {kMarkWithoutValue, N_("abbattimento mark without a value"), "an", Placement::kCellStart,
      PlotLane::kMarks, PlotSymbol::kRing},
-    {kSign, "sign", "a", Placement::kPoint, PlotLane::kSigns, PlotSymbol::kDiamond},
+    {kSign, N_("sign"), "a", Placement::kPoint, PlotLane::kSigns, PlotSymbol::kDiamond},
 }};
 
 static_assert(std::is_sorted(kKinds.begin(), kKinds.end(),
@@ -37,7 +38,8 @@ static_assert(std::is_sorted(kKinds.begin(), kKinds.end(),
               "the kind table is in ascending order of genere");
 
 constexpr std::array<std::string_view, kPlotLaneCount + 1> kLaneNames = {
-    "", "Signals", "Speed boards", "Signs", "Station ends", "Slowdowns", "Marks"};
+    "",         N_("Signals"), N_("Speed boards"), N_("Signs"), N_("Station ends"), N_("Slowdowns"),
+    N_("Marks")};
 
 }  // namespace
 
@@ -120,14 +122,28 @@ bool kind_is_plural(Byte genere) {
 }
 
 std::string kind_title(Byte genere) {
-  const CellKindInfo* k = cell_kind(genere);
-  std::string s = k == nullptr ? "Kind " + std::to_string(genere) : std::string(k->name);
-  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
-  return s;
+  return kind_title(genere, english());
 }
 
 std::string_view lane_name(PlotLane lane) {
   return kLaneNames[static_cast<std::size_t>(lane)];
+}
+
+Message kind_name_text(Byte genere) {
+  const CellKindInfo* k = cell_kind(genere);
+  return k == nullptr ? tr("kind {1}", genere) : tr(k->name);
+}
+
+// The name with its first letter a capital, when that letter is a plain
+// ASCII one (as the names of every language the program speaks begin).
+std::string kind_title(Byte genere, const Language& language) {
+  std::string s = language.say(kind_name_text(genere));
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
+Message lane_name_text(PlotLane lane) {
+  return tr(lane_name(lane));
 }
 
 }  // namespace sb

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "compiler/route_model.h"
+#include "translation/language.h"
 #include "translation/message.h"
 
 namespace sb {
@@ -90,5 +91,12 @@ std::string kind_title(Byte genere);
 
 // The name of a lane: "Signals".
 std::string_view lane_name(PlotLane lane);
+
+// The same names as messages for any language: a kind's name ("signal";
+// "kind 7" for a kind the compiler never writes), its title in `language`
+// ("Signal", "Segnale"), and a lane's name.
+Message kind_name_text(Byte genere);
+std::string kind_title(Byte genere, const Language& language);
+Message lane_name_text(PlotLane lane);
 
 }  // namespace sb

@@ -8,14 +8,17 @@
 #include "compiler/route_values.h"
 #include "sources/row_syntax.h"
 #include "support/text_encoding.h"
+#include "translation/language.h"
 
 namespace sb {
 
 namespace {
 
-DecodedValue number(std::string name, double v, std::string_view unit = "") {
+// A value's name for scripts is the English of its label.
+DecodedValue number(Message label, double v, std::string_view unit = "") {
   DecodedValue d;
-  d.name = std::move(name);
+  d.name = english().say(label);
+  d.label = std::move(label);
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   d.text.assign(buf, r.ptr);
@@ -27,9 +30,10 @@ DecodedValue number(std::string name, double v, std::string_view unit = "") {
   return d;
 }
 
-DecodedValue text(std::string name, std::string shown, std::string json) {
+DecodedValue text(Message label, std::string shown, std::string json) {
   DecodedValue d;
-  d.name = std::move(name);
+  d.name = english().say(label);
+  d.label = std::move(label);
   d.text = std::move(shown);
   d.json_text = std::move(json);
   d.is_text = true;
@@ -53,20 +57,21 @@ std::string quoted_for_terminal(std::string_view cp1252) {
 }
 
 void add_named_item(std::vector<DecodedValue>& v, const cella& c,
-                    const std::array<oggetto, kItemCount>* oggetti, const char* what) {
+                    const std::array<oggetto, kItemCount>* oggetti, Message what) {
   const std::optional<std::size_t> item = named_item(c);
   if (!item) {
-    v.push_back(number("item", c.dato1));
+    v.push_back(number(tr("item"), c.dato1));
+    v.back().said = tr("{1} (no such item)", v.back().text);
     v.back().text += " (no such item)";
     return;
   }
-  v.push_back(number("item", static_cast<double>(*item)));
+  v.push_back(number(tr("item"), static_cast<double>(*item)));
   if (oggetti == nullptr) return;
   const oggetto& o = (*oggetti)[*item];
   const std::string_view t = trimmed(o.testo);
-  v.push_back(text(what, quoted_for_terminal(t), utf8_from_cp1252(t)));
+  v.push_back(text(std::move(what), quoted_for_terminal(t), utf8_from_cp1252(t)));
   if (c.genere == kStationEnd)
-    v.push_back(text("time", clock_text(o.valore_d), clock_text(o.valore_d)));
+    v.push_back(text(tr("time"), clock_text(o.valore_d), clock_text(o.valore_d)));
 }
 
 }  // namespace
@@ -80,47 +85,47 @@ std::vector<DecodedValue> element_values(const cella& c,
       const std::pair<const char*, int> fields[] = {
           {"sx", s.sx}, {"s1", s.s1}, {"s2", s.s2}, {"s3", s.s3}, {"rapp", s.rapp},
           {"dx", s.dx}, {"d1", s.d1}, {"d2", s.d2}, {"d3", s.d3}, {"tempo", s.tempo}};
-      for (const auto& [name, value] : fields) v.push_back(number(name, value));
+      for (const auto& [name, value] : fields) v.push_back(number(plain(name), value));
       break;
     }
     case kSlowdownEnd:
     case kSlowdownStart:
     case kSlowdownWarning:
-      v.push_back(number("v", c.dato1, "km/h"));
-      if (c.dato2 != 0) v.push_back(number("d_v", c.dato2));
-      if (c.genere != kSlowdownWarning) v.push_back(number("f_tt", c.dato3));
+      v.push_back(number(plain("v"), c.dato1, "km/h"));
+      if (c.dato2 != 0) v.push_back(number(plain("d_v"), c.dato2));
+      if (c.genere != kSlowdownWarning) v.push_back(number(plain("f_tt"), c.dato3));
       break;
     case kBeforeWarning:
-      v.push_back(number("cell_before_warning", c.dato1));
+      v.push_back(number(tr("cell_before_warning"), c.dato1));
       break;
     case kSpeedBoards: {
       const Integer dati[] = {c.dato1, c.dato2, c.dato3};
       const char* names[][2] = {{"vas", "vad"}, {"vbs", "vbd"}, {"vcs", "vcd"}};
       for (int i = 0; i < 3; ++i)
-        v.push_back(number(names[i][0], board_speeds(dati[i]).set_s, "km/h"));
-      v.push_back(number("strisces", stripes_s(c)));
+        v.push_back(number(plain(names[i][0]), board_speeds(dati[i]).set_s, "km/h"));
+      v.push_back(number(plain("strisces"), stripes_s(c)));
       for (int i = 0; i < 3; ++i) {
         if (board_speeds(dati[i]).set_d != 0) {
-          v.push_back(number(names[i][1], board_speeds(dati[i]).set_d, "km/h"));
+          v.push_back(number(plain(names[i][1]), board_speeds(dati[i]).set_d, "km/h"));
         }
       }
-      v.push_back(number("strisced", stripes_d(c)));
+      v.push_back(number(plain("strisced"), stripes_d(c)));
       break;
     }
     case kStationEnd:
-      add_named_item(v, c, oggetti, "station");
+      add_named_item(v, c, oggetti, tr("station"));
       break;
     case kMark:
-      v.push_back(number("value", c.dato1));
+      v.push_back(number(tr("value"), c.dato1));
       break;
     case kSign:
-      add_named_item(v, c, oggetti, "text");
+      add_named_item(v, c, oggetti, tr("text"));
       break;
     default:
       break;
   }
-  if (c.avviso != 0) v.push_back(number("avviso", c.avviso));
-  if (c.montagna != 0) v.push_back(number("montagna", c.montagna));
+  if (c.avviso != 0) v.push_back(number(plain("avviso"), c.avviso));
+  if (c.montagna != 0) v.push_back(number(plain("montagna"), c.montagna));
   return v;
 }
 
@@ -213,20 +218,20 @@ namespace sb {
 
 namespace {
 
-DecodedValue kilometres(std::string name, Long metres) {
-  DecodedValue d = number(std::move(name), metres);
+DecodedValue kilometres(Message label, Long metres) {
+  DecodedValue d = number(std::move(label), metres);
   d.text = kilometre_text(metres);
   return d;
 }
 
 // A text of an item, trimmed: quoted for the terminal, in UTF-8 for JSON.
-DecodedValue quoted(std::string name, std::string_view testo) {
+DecodedValue quoted(Message label, std::string_view testo) {
   const std::string_view t = trimmed(testo);
-  return text(std::move(name), quoted_for_terminal(t), utf8_from_cp1252(t));
+  return text(std::move(label), quoted_for_terminal(t), utf8_from_cp1252(t));
 }
 
-std::string keyword_of(Row row) {
-  return std::string(row_syntax(row).keyword);
+Message keyword_of(Row row) {
+  return plain(std::string(row_syntax(row).keyword));
 }
 
 // The name of a row's field without its unit: "range start (m)" gives
@@ -234,6 +239,15 @@ std::string keyword_of(Row row) {
 std::string field_of(Row row, std::size_t i) {
   const std::string_view f = row_syntax(row).fields[i];
   return std::string(f.substr(0, f.find(" (")));
+}
+
+// A value of a reference item: named by its row's field, labelled for people.
+DecodedValue reference_value(std::size_t i, Long value, bool is_kilometre) {
+  static constexpr std::string_view kLabels[] = {N_("range start"), N_("range end"),
+                                                 N_("third value")};
+  DecodedValue d = is_kilometre ? kilometres(tr(kLabels[i]), value) : number(tr(kLabels[i]), value);
+  d.name = field_of(Row::kProgressivaUno, i);
+  return d;
 }
 
 bool has_numbers(const oggetto& o) {
@@ -247,19 +261,19 @@ bool has_numbers(const oggetto& o) {
 // A station: the fields of its `stazione` row, in the row's order, those
 // that hold only a flag or a parameter when they are not 0.
 void station_values(const oggetto& o, std::vector<DecodedValue>& v) {
-  v.push_back(quoted("name", o.testo));
-  v.push_back(number("kind", o.genere));
-  v.push_back(kilometres("position", o.valore_c));
-  v.push_back(kilometres("area start", o.valore_a));
-  v.push_back(kilometres("area end", o.valore_b));
-  v.push_back(text("time", clock_text(o.valore_d), clock_text(o.valore_d)));
+  v.push_back(quoted(tr("name"), o.testo));
+  v.push_back(number(tr("kind"), o.genere));
+  v.push_back(kilometres(tr("position"), o.valore_c));
+  v.push_back(kilometres(tr("area start"), o.valore_a));
+  v.push_back(kilometres(tr("area end"), o.valore_b));
+  v.push_back(text(tr("time"), clock_text(o.valore_d), clock_text(o.valore_d)));
   const std::pair<const char*, int> rest[] = {
       {"opzione", o.opzione},       {"marca4", o.marca4},         {"marca3", o.marca3},
       {"parametro1", o.parametro1}, {"parametro2", o.parametro2}, {"marca1", o.marca1},
       {"parametro3", o.parametro3}, {"parametro4", o.parametro4}, {"parametro5", o.parametro5},
       {"marca2", o.marca2}};
   for (const auto& [name, value] : rest) {
-    if (value != 0) v.push_back(number(name, value));
+    if (value != 0) v.push_back(number(plain(name), value));
   }
 }
 
@@ -268,28 +282,29 @@ void station_values(const oggetto& o, std::vector<DecodedValue>& v) {
 std::vector<std::string_view> fixed_item(const oggetto& o, std::size_t i, ItemReading& r) {
   auto& v = r.values;
   if (i == kLineItem) {
-    r.role = "line and train";
+    r.role_text = tr("line and train");
     v.push_back(number(keyword_of(Row::kPercentualeMassaFrenata), o.valore_a));
     v.push_back(kilometres(keyword_of(Row::kLunghezzaPercorso), o.valore_b));
     v.push_back(number(keyword_of(Row::kNumeroVetture), o.valore_c));
     return {"valore_a", "valore_b", "valore_c"};
   }
   if (i == kScenarioItem) {
-    r.role = "scenario";
+    r.role_text = tr("scenario");
     v.push_back(number(keyword_of(Row::kSfondoUno), o.valore_a));
     v.push_back(number(keyword_of(Row::kSfondoTre), o.valore_b));
     v.push_back(number(keyword_of(Row::kSfondoDue), o.valore_c));
-    v.push_back(quoted("identifier", o.testo));
-    v.push_back(number("fixed value", o.parametro1));
-    v.push_back(number("check code", o.valore_d));
+    v.push_back(quoted(tr("identifier"), o.testo));
+    v.push_back(number(tr("fixed value"), o.parametro1));
+    v.push_back(number(tr("check code"), o.valore_d));
     return {"valore_a", "valore_b", "valore_c", "testo", "parametro1", "valore_d"};
   }
   if (i == kTrainItem) {
-    r.role = "train";
-    v.push_back(quoted("number", o.testo));
-    v.push_back(kilometres("ripetizione segnali start", o.valore_a));
-    v.push_back(kilometres("ripetizione segnali end", o.valore_b));
-    v.push_back(number("ripetizione segnali codes", o.valore_c));
+    r.role_text = tr("train");
+    const Message repetition = plain("ripetizione segnali");
+    v.push_back(quoted(tr("number"), o.testo));
+    v.push_back(kilometres(tr("{1} start", repetition), o.valore_a));
+    v.push_back(kilometres(tr("{1} end", repetition), o.valore_b));
+    v.push_back(number(tr("{1} codes", repetition), o.valore_c));
     v.push_back(number(keyword_of(Row::kSabbia), o.parametro1));
     std::vector<std::string_view> worded = {"testo", "valore_a", "valore_b", "valore_c",
                                             "parametro1"};
@@ -303,10 +318,10 @@ std::vector<std::string_view> fixed_item(const oggetto& o, std::size_t i, ItemRe
     }
     return worded;
   }
-  r.role = "kilometric reference";
-  v.push_back(kilometres(field_of(Row::kProgressivaUno, 0), o.valore_a));
-  v.push_back(kilometres(field_of(Row::kProgressivaUno, 1), o.valore_b));
-  v.push_back(number(field_of(Row::kProgressivaUno, 2), o.valore_c));
+  r.role_text = tr("kilometric reference");
+  v.push_back(reference_value(0, o.valore_a, true));
+  v.push_back(reference_value(1, o.valore_b, true));
+  v.push_back(reference_value(2, o.valore_c, false));
   return {"valore_a", "valore_b", "valore_c"};
 }
 
@@ -320,24 +335,26 @@ ItemReading item_reading(const std::array<oggetto, kItemCount>& oggetti, std::si
     worded = fixed_item(o, i, r);
   } else if (has_numbers(o) && i >= kFirstStationItem) {
     // The k-th `stazione` row fills item k.
-    r.role = "station (" + keyword_of(Row::kStazione) + " row " + std::to_string(i) + ")";
+    r.role_text = tr("station ({1} row {2})", keyword_of(Row::kStazione), i);
+    r.role = english().say(r.role_text);
     station_values(o, r.values);
     return r;
   } else if (!o.testo.empty() && !has_numbers(o)) {
     // The first `cartello_indicatore` row fills item 80, the 81st item 0.
-    r.role = "sign (" + keyword_of(Row::kCartelloIndicatore) + " row " +
-             std::to_string(kLastSignItem + 1 - i) + ")";
-    r.values.push_back(quoted("text", o.testo));
+    r.role_text =
+        tr("sign ({1} row {2})", keyword_of(Row::kCartelloIndicatore), kLastSignItem + 1 - i);
+    r.values.push_back(quoted(tr("text"), o.testo));
     worded = {"testo"};
   } else {
-    r.role = has_numbers(o) || !o.testo.empty() ? "other" : "unused";
+    r.role_text = has_numbers(o) || !o.testo.empty() ? tr("other") : tr("unused");
   }
+  r.role = english().say(r.role_text);
   visit_fields(o, [&](std::string_view name, const auto& v) {
     if (std::find(worded.begin(), worded.end(), name) != worded.end()) return;
     if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Text>) {
-      if (!v.empty()) r.values.push_back(quoted(std::string(name), v));
+      if (!v.empty()) r.values.push_back(quoted(plain(std::string(name)), v));
     } else if (v != 0) {
-      r.values.push_back(number(std::string(name), v));
+      r.values.push_back(number(plain(std::string(name)), v));
     }
   });
   return r;

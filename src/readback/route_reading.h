@@ -12,14 +12,19 @@
 #include <vector>
 
 #include "compiler/route_model.h"
+#include "translation/message.h"
 
 namespace sb {
 
 // One decoded value of a cell: its name, its text for the table and its
-// value for JSON (a number, or a text when `is_text`).
+// value for JSON (a number, or a text when `is_text`). The name and the text
+// are English, for scripts; `label` and `said` are the same for people in any
+// language (a field or keyword name stays as it is in every language).
 struct DecodedValue {
   std::string name;
   std::string text;  // "95 km/h", "\"P.L.\""
+  Message label;     // the name for people
+  Message said;      // the text for people, when it holds words; else `text`
   double number = 0;
   std::string json_text;  // UTF-8, for is_text
   bool is_text = false;
@@ -45,7 +50,8 @@ double cell_metre(const cella& c, std::size_t index);
 // 0 follows under its schema name, so that nothing the file holds is
 // hidden.
 struct ItemReading {
-  std::string role;
+  std::string role;  // English, for scripts
+  Message role_text;
   std::vector<DecodedValue> values;
 };
 ItemReading item_reading(const std::array<oggetto, kItemCount>& oggetti, std::size_t item);
@@ -73,6 +79,19 @@ std::string readable_text(std::string_view testo);
 // a file (the Windows console program switches its console to UTF-8); only
 // the files the tools write for the simulator keep Windows-1252.
 std::string terminal_text(std::string_view cp1252);
+
+// The values as the tables show them, in `say`'s language: "sx 1, v 60 km/h".
+template <typename Say>
+std::string values_text(const std::vector<DecodedValue>& values, Say&& say) {
+  std::string s;
+  for (const DecodedValue& v : values) {
+    if (!s.empty()) s += ", ";
+    s += say(v.label);
+    s += ' ';
+    s += v.said.empty() ? v.text : say(v.said);
+  }
+  return s;
+}
 
 // The kind an author names: its whole name ("signal", "speed indicator
 // boards"), or the start of one name only ("station" for "station end

@@ -23,6 +23,24 @@ std::string km(double metres) {
   return kilometre_text(metres);
 }
 
+// A difference said as `m`; its English text, for scripts, is the English of
+// the same message.
+void add(std::vector<Difference>& out, const char* topic, Message m,
+         std::optional<double> metre = {}) {
+  std::string english_text = english().say(m);
+  out.push_back({topic, std::move(english_text), metre, std::move(m)});
+}
+
+// The parts of a list, one after another: "sx 1, s1 2".
+Message list_of(const std::vector<Message>& parts) {
+  Message m;
+  for (const Message& part : parts) {
+    // TRANSLATORS: a list of values, one after another: "sx 1, s1 2".
+    m = m.empty() ? part : tr("{1}, {2}", m, part);
+  }
+  return m;
+}
+
 // A name or text of the scenario for the report: UTF-8, its controls as \xNN
 // (terminal_text), so that no compiled file can drive the terminal.
 std::string utf8(std::string_view cp1252) {
@@ -46,10 +64,10 @@ void compare_runs(const std::vector<cella>& a, const std::vector<cella>& b, std:
     while (j < cells && value(a[j]) == va && value(b[j]) == vb) ++j;
     const double from = static_cast<double>(i) * kCellLength;
     const double to = static_cast<double>(j) * kCellLength;
-    out.push_back({topic,
-                   std::string(what) + " " + std::to_string(va) + " \u2192 " + std::to_string(vb) +
-                       unit + " from " + km(from) + " to " + km(to),
-                   from});
+    // `what` is a table entry marked where the caller names it.
+    add(out, topic,
+        tr("{1} {2} \u2192 {3}{4} from {5} to {6}", tr(what), va, vb, unit, km(from), km(to)),
+        from);
     i = j;
   }
 }
@@ -66,32 +84,36 @@ std::vector<DecodedValue> values_of(const cella& c,
   return v;
 }
 
-std::string worded(const std::vector<DecodedValue>& values) {
-  std::string s;
-  for (const DecodedValue& v : values) s += (s.empty() ? "" : ", ") + v.name + " " + v.text;
-  return s;
+// A value as people read it: its label and its text.
+Message said_text(const DecodedValue& v) {
+  return v.said.empty() ? plain(v.text) : v.said;
+}
+
+Message worded(const std::vector<DecodedValue>& values) {
+  std::vector<Message> parts;
+  for (const DecodedValue& v : values) parts.push_back(tr("{1} {2}", v.label, said_text(v)));
+  return list_of(parts);
 }
 
 // "s1 2 → 3": the values of the same name that differ, and those that only
 // one of the two has.
-std::string changed_values(const std::vector<DecodedValue>& a, const std::vector<DecodedValue>& b) {
-  std::string s;
-  const auto add = [&](const std::string& part) { s += (s.empty() ? "" : ", ") + part; };
+Message changed_values(const std::vector<DecodedValue>& a, const std::vector<DecodedValue>& b) {
+  std::vector<Message> parts;
   for (const DecodedValue& x : a) {
     const auto y =
         std::find_if(b.begin(), b.end(), [&](const DecodedValue& v) { return v.name == x.name; });
     if (y == b.end()) {
-      add(x.name + " " + x.text + " \u2192 none");
+      parts.push_back(tr("{1} {2} \u2192 none", x.label, said_text(x)));
     } else if (y->text != x.text) {
-      add(x.name + " " + x.text + " \u2192 " + y->text);
+      parts.push_back(tr("{1} {2} \u2192 {3}", x.label, said_text(x), said_text(*y)));
     }
   }
   for (const DecodedValue& y : b) {
     const bool in_a =
         std::any_of(a.begin(), a.end(), [&](const DecodedValue& v) { return v.name == y.name; });
-    if (!in_a) add(y.name + " none \u2192 " + y.text);
+    if (!in_a) parts.push_back(tr("{1} none \u2192 {2}", y.label, said_text(y)));
   }
-  return s;
+  return list_of(parts);
 }
 
 using Elements = std::map<std::pair<double, Byte>, std::vector<DecodedValue>>;
@@ -108,9 +130,8 @@ Elements elements_of(const CompiledScenario& s) {
   return e;
 }
 
-std::string kind_name(Byte genere) {
-  const CellKindInfo* k = cell_kind(genere);
-  return k == nullptr ? "element of kind " + std::to_string(genere) : std::string(k->name);
+Message kind_name(Byte genere) {
+  return cell_kind(genere) == nullptr ? tr("element of kind {1}", genere) : kind_name_text(genere);
 }
 
 void compare_elements(const CompiledScenario& a, const CompiledScenario& b,
@@ -124,21 +145,21 @@ void compare_elements(const CompiledScenario& a, const CompiledScenario& b,
     const bool take_b = ia == ea.end() || (ib != eb.end() && ib->first < ia->first);
     if (take_a) {
       const auto [metre, genere] = ia->first;
-      out.push_back({"element", kind_name(genere) + " removed at " + km(metre), metre});
+      add(out, "element", tr("{1} removed at {2}", kind_name(genere), km(metre)), metre);
       ++ia;
     } else if (take_b) {
       const auto [metre, genere] = ib->first;
-      const std::string values = worded(ib->second);
-      out.push_back({"element",
-                     kind_name(genere) + " added at " + km(metre) +
-                         (values.empty() ? "" : " (" + values + ")"),
-                     metre});
+      const Message values = worded(ib->second);
+      add(out, "element",
+          values.empty() ? tr("{1} added at {2}", kind_name(genere), km(metre))
+                         : tr("{1} added at {2} ({3})", kind_name(genere), km(metre), values),
+          metre);
       ++ib;
     } else {
-      const std::string changes = changed_values(ia->second, ib->second);
+      const Message changes = changed_values(ia->second, ib->second);
       if (!changes.empty()) {
         const auto [metre, genere] = ia->first;
-        out.push_back({"element", kind_name(genere) + " at " + km(metre) + ": " + changes, metre});
+        add(out, "element", tr("{1} at {2}: {3}", kind_name(genere), km(metre), changes), metre);
       }
       ++ia;
       ++ib;
@@ -172,22 +193,20 @@ void compare_stations(const CompiledScenario& a, const CompiledScenario& b,
     });
     const std::string name = utf8(x.name);
     if (it == sb_.end()) {
-      out.push_back({"station", "station " + name + " removed (was at " + km(x.position) + ")",
-                     static_cast<double>(x.position)});
+      add(out, "station", tr("station {1} removed (was at {2})", name, km(x.position)),
+          static_cast<double>(x.position));
       continue;
     }
     matched[static_cast<std::size_t>(it - sb_.begin())] = true;
     if (it->position != x.position) {
-      out.push_back(
-          {"station",
-           "station " + name + " moved from " + km(x.position) + " to " + km(it->position),
-           static_cast<double>(x.position)});
+      add(out, "station",
+          tr("station {1} moved from {2} to {3}", name, km(x.position), km(it->position)),
+          static_cast<double>(x.position));
     }
     if (it->time != x.time) {
-      out.push_back(
-          {"station",
-           "station " + name + " time " + clock_text(x.time) + " \u2192 " + clock_text(it->time),
-           static_cast<double>(it->position)});
+      add(out, "station",
+          tr("station {1} time {2} \u2192 {3}", name, clock_text(x.time), clock_text(it->time)),
+          static_cast<double>(it->position));
     }
     oggetto oa = a.oggetti[x.item];
     oggetto ob = b.oggetti[it->item];
@@ -204,23 +223,22 @@ void compare_stations(const CompiledScenario& a, const CompiledScenario& b,
     oa.testo = ob.testo;
     const std::string rest = field_changes(oa, ob);
     if (!rest.empty()) {
-      out.push_back(
-          {"station", "station " + name + ": " + rest, static_cast<double>(it->position)});
+      add(out, "station", tr("station {1}: {2}", name, rest), static_cast<double>(it->position));
     }
   }
   for (std::size_t i = 0; i < sb_.size(); ++i) {
     if (matched[i]) continue;
-    out.push_back({"station", "station " + utf8(sb_[i].name) + " added at " + km(sb_[i].position),
-                   static_cast<double>(sb_[i].position)});
+    add(out, "station", tr("station {1} added at {2}", utf8(sb_[i].name), km(sb_[i].position)),
+        static_cast<double>(sb_[i].position));
   }
 }
 
-const char* item_role(std::size_t i) {
-  if (i >= kReferenceItemA && i <= kReferenceItemC) return "kilometric reference";
-  if (i == kLineItem) return "line and train";
-  if (i == kScenarioItem) return "scenario";
-  if (i == kTrainItem) return "train";
-  return "item";
+Message item_role(std::size_t i) {
+  if (i >= kReferenceItemA && i <= kReferenceItemC) return tr("kilometric reference");
+  if (i == kLineItem) return tr("line and train");
+  if (i == kScenarioItem) return tr("scenario");
+  if (i == kTrainItem) return tr("train");
+  return tr("item");
 }
 
 // A finite distance with one decimal, all its digits however large: the
@@ -238,14 +256,14 @@ void compare_track_plans(const CompiledScenario& a, const CompiledScenario& b,
                          std::vector<Difference>& out) {
   if (a.track_plan == b.track_plan) return;
   if (!a.track_plan || !b.track_plan) {
-    out.push_back({"track_plan", a.track_plan ? "track plan removed" : "track plan added", {}});
+    add(out, "track_plan", a.track_plan ? tr("track plan removed") : tr("track plan added"));
     return;
   }
   std::vector<TrackValue> xa, ya, xb, yb;
   FormatError e;
   if (!decode_track_plan(*a.track_plan, &xa, &ya, &e) ||
       !decode_track_plan(*b.track_plan, &xb, &yb, &e)) {
-    out.push_back({"track_plan", "track plan differs (one of them does not decode)", {}});
+    add(out, "track_plan", tr("track plan differs (one of them does not decode)"));
     return;
   }
   const std::size_t n = std::min(xa.size(), xb.size());
@@ -261,13 +279,14 @@ void compare_track_plans(const CompiledScenario& a, const CompiledScenario& b,
   if (!first) return;
   std::string metre = std::to_string(*first);
   if (metre.size() > 3) metre.insert(metre.size() - 3, " ");
-  std::string s = "track plan differs from metre " + metre + " on, up to ";
-  s += one_decimal(most);
-  s += " m apart";
-  if (xa.size() != xb.size()) {
-    s += "; it has " + std::to_string(xa.size()) + " points, then " + std::to_string(xb.size());
-  }
-  out.push_back({"track_plan", s, static_cast<double>(*first)});
+  const std::string apart = one_decimal(most);
+  add(out, "track_plan",
+      xa.size() == xb.size()
+          ? tr("track plan differs from metre {1} on, up to {2} m apart", metre, apart)
+          : tr("track plan differs from metre {1} on, up to {2} m apart; it has {3} points, then "
+               "{4}",
+               metre, apart, xa.size(), xb.size()),
+      static_cast<double>(*first));
 }
 
 // The cells along the line: the running values over stretches, the
@@ -275,29 +294,27 @@ void compare_track_plans(const CompiledScenario& a, const CompiledScenario& b,
 void compare_cells(const CompiledScenario& a, const CompiledScenario& b,
                    std::vector<Difference>& out) {
   const std::size_t cells = std::min(a.percorso.size(), b.percorso.size());
-  compare_runs(a.percorso, b.percorso, cells, "speed", "speed limit", " km/h", speed_limit_kmh,
+  compare_runs(a.percorso, b.percorso, cells, "speed", N_("speed limit"), " km/h", speed_limit_kmh,
                out);
-  compare_runs(a.percorso, b.percorso, cells, "gradient", "gradient", " \u2030", gradient_per_mille,
-               out);
+  compare_runs(a.percorso, b.percorso, cells, "gradient", N_("gradient"), " \u2030",
+               gradient_per_mille, out);
   compare_runs(
-      a.percorso, b.percorso, cells, "adhesion", "adhesion", "",
+      a.percorso, b.percorso, cells, "adhesion", N_("adhesion"), "",
       [](const cella& c) { return int{c.aderenza}; }, out);
   compare_runs(
-      a.percorso, b.percorso, cells, "mountain", "mountain kind", "",
+      a.percorso, b.percorso, cells, "mountain", N_("mountain kind"), "",
       [](const cella& c) { return int{c.montagna}; }, out);
   compare_elements(a, b, out);
   // Approach codes follow the signals and stations: said only when nothing
   // else explains them.
   if (out.empty()) {
     compare_runs(
-        a.percorso, b.percorso, cells, "approach", "approach code", "",
+        a.percorso, b.percorso, cells, "approach", N_("approach code"), "",
         [](const cella& c) { return int{c.avviso}; }, out);
   }
   if (a.percorso.size() != b.percorso.size()) {
-    out.push_back({"route",
-                   "the route has " + std::to_string(a.percorso.size()) + " cells, then " +
-                       std::to_string(b.percorso.size()),
-                   static_cast<double>(cells) * kCellLength});
+    add(out, "route", tr("the route has {1} cells, then {2}", a.percorso.size(), b.percorso.size()),
+        static_cast<double>(cells) * kCellLength);
   }
 }
 
@@ -308,16 +325,14 @@ void compare_items(const CompiledScenario& a, const CompiledScenario& b,
     const std::string changes =
         field_changes(a.oggetti[i], b.oggetti[i], i == kScenarioItem ? "valore_d" : "");
     if (!changes.empty()) {
-      out.push_back({"item",
-                     std::string(item_role(i)) + " (item " + std::to_string(i) + "): " + changes,
-                     {}});
+      add(out, "item", tr("{1} (item {2}): {3}", item_role(i), i, changes));
     }
   }
   const bool route_code_differs =
       a.percorso.size() > 1 && b.percorso.size() > 1 && a.percorso[1].dato2 != b.percorso[1].dato2;
   if (route_code_differs ||
       a.oggetti[kScenarioItem].valore_d != b.oggetti[kScenarioItem].valore_d) {
-    out.push_back({"check_codes", "check codes differ", {}});
+    add(out, "check_codes", tr("check codes differ"));
   }
 }
 
@@ -330,17 +345,13 @@ void compare_rest(const CompiledScenario& a, const CompiledScenario& b,
   const std::size_t cells = std::min(a.percorso.size(), b.percorso.size());
   for (std::size_t i = 0; i < cells; ++i) {
     if (a.percorso[i] == b.percorso[i]) continue;
-    out.push_back({"route",
-                   "cell " + std::to_string(i) + " at " + km(static_cast<double>(i) * kCellLength) +
-                       " differs",
-                   static_cast<double>(i) * kCellLength});
+    add(out, "route", tr("cell {1} at {2} differs", i, km(static_cast<double>(i) * kCellLength)),
+        static_cast<double>(i) * kCellLength);
     return;
   }
   for (std::size_t i = 0; i < kReferenceItemA; ++i) {
     if (a.oggetti[i] == b.oggetti[i]) continue;
-    out.push_back({"item",
-                   "item " + std::to_string(i) + ": " + field_changes(a.oggetti[i], b.oggetti[i]),
-                   {}});
+    add(out, "item", tr("item {1}: {2}", i, field_changes(a.oggetti[i], b.oggetti[i])));
     return;
   }
 }
@@ -362,10 +373,13 @@ std::vector<Difference> compare_scenarios(const CompiledScenario& a, const Compi
   return out;
 }
 
-std::string differences_text(const std::vector<Difference>& d) {
-  if (d.empty()) return "the two scenarios are the same\n";
+std::string differences_text(const std::vector<Difference>& d, const Language& language) {
+  if (d.empty()) return language.say(tr("the two scenarios are the same")) + "\n";
   std::string s;
-  for (const Difference& x : d) s += x.text + "\n";
+  for (const Difference& x : d) {
+    s += language.say(x.said);
+    s += '\n';
+  }
   return s;
 }
 

@@ -13,6 +13,7 @@
 
 #include "compiler/route_model.h"
 #include "readback/compiled_scenario.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -20,8 +21,9 @@ struct Difference {
   // "station", "speed", "gradient", "adhesion", "element", "track_plan",
   // "check_codes", "route", "item"
   std::string topic;
-  std::string text;             // UTF-8, in an author's words
+  std::string text;             // UTF-8, in an author's words, English (for scripts)
   std::optional<double> metre;  // where it starts, when it has a place
+  Message said;                 // the same text for people, in any language
 };
 
 // Every difference of b from a, in the order of the topics above and along
@@ -30,10 +32,12 @@ struct Difference {
 // a difference of its own.
 std::vector<Difference> compare_scenarios(const CompiledScenario& a, const CompiledScenario& b);
 
-// The differences as lines of text ("the two scenarios are the same" when
-// there is none), or as one JSON object
+// The differences as lines of text in `language` ("the two scenarios are the
+// same" when there is none), or as one JSON object, English in every language
+// for the scripts that read it:
 // {"same": bool, "differences": [{"topic", "text", "metre"}...]}.
-std::string differences_text(const std::vector<Difference>& d);
+std::string differences_text(const std::vector<Difference>& d,
+                             const Language& language = english());
 std::string differences_json(const std::vector<Difference>& d);
 
 }  // namespace sb

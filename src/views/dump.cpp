@@ -121,7 +121,7 @@ void put_json_number(std::string& s, double v) {
 class Table {
  public:
   struct Column {
-    std::string_view name;
+    std::string name;
     bool right_aligned;
   };
 
@@ -203,14 +203,14 @@ const char* type_name(TrackValueType t) {
 
 // The tag of a track plan value in the table's words, as compiled-files.md
 // names the type codes.
-const char* type_word(TrackValueType t) {
+std::string type_word(TrackValueType t, const Language& language) {
   switch (t) {
     case TrackValueType::kEmpty:
-      return "empty";
+      return language.say(tr("empty"));
     case TrackValueType::kInteger:
-      return "integer";
+      return language.say(tr("integer"));
     case TrackValueType::kDouble:
-      return "double";
+      return language.say(tr("double"));
   }
   return "?";
 }
@@ -302,10 +302,13 @@ void put_track_value(std::string& s, std::string_view type_key, std::string_view
 
 // The table of the cells for which `keep(i)` holds.
 template <typename Keep>
-std::string cell_table(const std::vector<cella>& percorso, std::size_t rows, Keep keep) {
-  std::vector<Table::Column> columns = {{"cell", true}};
+std::string cell_table(const std::vector<cella>& percorso, std::size_t rows, Keep keep,
+                       const Language& language) {
+  std::vector<Table::Column> columns = {{language.say(tr("cell")), true}};
   const cella empty{};
-  visit_fields(empty, [&](std::string_view name, auto) { columns.push_back({name, true}); });
+  visit_fields(empty, [&](std::string_view name, auto) {
+    columns.push_back({std::string(name), true});
+  });
   Table t(std::move(columns));
   t.reserve(rows);
   for (std::size_t i = 0; i < percorso.size(); ++i) {
@@ -327,24 +330,26 @@ std::string exact_number(double v) {
   return s;
 }
 
-std::string route_table(const std::vector<cella>& percorso) {
-  return cell_table(percorso, percorso.size(), [](std::size_t) { return true; });
+std::string route_table(const std::vector<cella>& percorso, const Language& language) {
+  return cell_table(
+      percorso, percorso.size(), [](std::size_t) { return true; }, language);
 }
 
-std::string route_changes_table(const std::vector<cella>& percorso) {
-  return cell_table(percorso, 0,
-                    [&](std::size_t i) { return i == 0 || !(percorso[i] == percorso[i - 1]); });
+std::string route_changes_table(const std::vector<cella>& percorso, const Language& language) {
+  return cell_table(
+      percorso, 0, [&](std::size_t i) { return i == 0 || !(percorso[i] == percorso[i - 1]); },
+      language);
 }
 
-std::string item_table(const std::array<oggetto, kItemCount>& oggetti) {
-  std::vector<Table::Column> columns = {{"item", true}};
+std::string item_table(const std::array<oggetto, kItemCount>& oggetti, const Language& language) {
+  std::vector<Table::Column> columns = {{language.say(tr("item")), true}};
   record_fields(
       oggetto{},
       [&](std::string_view name, auto) {
-        columns.push_back({name, true});
+        columns.push_back({std::string(name), true});
       },
       [&](std::string_view name, const std::string&) {
-        columns.push_back({name, false});
+        columns.push_back({std::string(name), false});
       });
   Table t(std::move(columns));
   t.reserve(oggetti.size());
@@ -357,15 +362,20 @@ std::string item_table(const std::array<oggetto, kItemCount>& oggetti) {
   return t.text();
 }
 
-std::string track_plan_table(const std::vector<TrackValue>& x, const std::vector<TrackValue>& y) {
-  Table t({{"metre", true}, {"x_type", false}, {"x", true}, {"y_type", false}, {"y", true}});
+std::string track_plan_table(const std::vector<TrackValue>& x, const std::vector<TrackValue>& y,
+                             const Language& language) {
+  Table t({{language.say(tr("metre")), true},
+           {language.say(tr("x_type")), false},
+           {"x", true},
+           {language.say(tr("y_type")), false},
+           {"y", true}});
   const std::size_t n = std::min(x.size(), y.size());
   t.reserve(n);
   for (std::size_t m = 0; m < n; ++m) {
     t.add(integer(m));
-    t.add(type_word(x[m].type));
+    t.add(type_word(x[m].type, language));
     t.add(table_value(x[m]));
-    t.add(type_word(y[m].type));
+    t.add(type_word(y[m].type, language));
     t.add(table_value(y[m]));
   }
   return t.text();
@@ -415,17 +425,6 @@ std::string track_plan_json(const std::vector<TrackValue>& x, const std::vector<
 
 namespace {
 
-std::string values_text(const std::vector<DecodedValue>& values) {
-  std::string s;
-  for (const DecodedValue& v : values) {
-    if (!s.empty()) s += ", ";
-    s += v.name;
-    s += ' ';
-    s += v.text;
-  }
-  return s;
-}
-
 // The decoded values of an element as one JSON object, by their names.
 void put_values_json(std::string& s, const std::vector<DecodedValue>& values) {
   s += "{";
@@ -444,33 +443,33 @@ void put_values_json(std::string& s, const std::vector<DecodedValue>& values) {
   s += "}";
 }
 
-std::string kind_name(Byte genere) {
-  const CellKindInfo* k = cell_kind(genere);
-  return k == nullptr ? "kind " + integer(genere) : std::string(k->name);
+// The values of an element in a language.
+std::string said_values(const std::vector<DecodedValue>& values, const Language& language) {
+  return values_text(values, [&](const Message& m) { return language.say(m); });
 }
 
 }  // namespace
 
 std::string readable_route_table(const std::vector<cella>& percorso,
                                  const std::array<oggetto, kItemCount>* oggetti,
-                                 const CellFilter& filter) {
-  Table t({{"cell", true},
+                                 const CellFilter& filter, const Language& language) {
+  Table t({{language.say(tr("cell")), true},
            {"km", true},
-           {"kind", false},
-           {"speed", true},
-           {"gradient", true},
+           {language.say(tr("kind")), false},
+           {language.say(tr("speed")), true},
+           {language.say(tr("gradient")), true},
            {"aderenza", true},
-           {"values", false}});
+           {language.say(tr("values")), false}});
   for (std::size_t i = 0; i < percorso.size(); ++i) {
     if (!filter.keeps(percorso, i)) continue;
     const cella& c = percorso[i];
     t.add(integer(i));
     t.add(kilometre_text(cell_metre(c, i)));
-    t.add(kind_name(c.genere));
+    t.add(language.say(kind_name_text(c.genere)));
     t.add(integer(speed_limit_kmh(c)) + " km/h");
     t.add(integer(gradient_per_mille(c)) + " \u2030");
     t.add(integer(c.aderenza));
-    t.add(values_text(element_values(c, oggetti)));
+    t.add(said_values(element_values(c, oggetti), language));
   }
   return t.text();
 }
@@ -492,7 +491,7 @@ std::string readable_route_json(const std::vector<cella>& percorso,
     put_key(s, "km");
     put_json_text(s, kilometre_text(metre));
     put_key(s, "kind_name");
-    put_json_text(s, kind_name(c.genere));
+    put_json_text(s, english().say(kind_name_text(c.genere)));
     put_key(s, "speed_kmh");
     put_integer(s, speed_limit_kmh(c));
     put_key(s, "gradient_per_mille");
@@ -505,14 +504,17 @@ std::string readable_route_json(const std::vector<cella>& percorso,
   return s;
 }
 
-std::string readable_items_table(const std::array<oggetto, kItemCount>& oggetti) {
-  Table t({{"item", true}, {"role", false}, {"values", false}});
+std::string readable_items_table(const std::array<oggetto, kItemCount>& oggetti,
+                                 const Language& language) {
+  Table t({{language.say(tr("item")), true},
+           {language.say(tr("role")), false},
+           {language.say(tr("values")), false}});
   t.reserve(oggetti.size());
   for (std::size_t i = 0; i < oggetti.size(); ++i) {
     const ItemReading r = item_reading(oggetti, i);
     t.add(integer(i));
-    t.add(r.role);
-    t.add(values_text(r.values));
+    t.add(language.say(r.role_text));
+    t.add(said_values(r.values, language));
   }
   return t.text();
 }
@@ -535,25 +537,25 @@ std::string readable_items_json(const std::array<oggetto, kItemCount>& oggetti) 
 }
 
 bool describe_file(CompiledFileKind g, std::string_view bytes, bool json, std::string* out,
-                   FormatError* err) {
+                   FormatError* err, const Language& language) {
   switch (g) {
     case CompiledFileKind::kRoute: {
       std::vector<cella> percorso;
       if (!decode_route(bytes, &percorso, err)) return false;
-      *out = json ? route_json(percorso) : route_table(percorso);
+      *out = json ? route_json(percorso) : route_table(percorso, language);
       return true;
     }
     case CompiledFileKind::kItems: {
       std::array<oggetto, kItemCount> oggetti{};
       if (!decode_items(bytes, &oggetti, err)) return false;
-      *out = json ? items_json(oggetti) : item_table(oggetti);
+      *out = json ? items_json(oggetti) : item_table(oggetti, language);
       return true;
     }
     case CompiledFileKind::kTrackPlan: {
       std::vector<TrackValue> x;
       std::vector<TrackValue> y;
       if (!decode_track_plan(bytes, &x, &y, err)) return false;
-      *out = json ? track_plan_json(x, y) : track_plan_table(x, y);
+      *out = json ? track_plan_json(x, y) : track_plan_table(x, y, language);
       return true;
     }
   }

@@ -7,12 +7,15 @@
 // text document as UTF-8 (NAME.utf8.txt). SCENARIO_BUILDER_UPDATE_GOLDEN=1
 // rewrites them.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -32,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CommandRun;
 using testing::GoldenFolder;
+using ::testing::HasSubstr;
 
 const fs::path kExamples = SCENARIO_BUILDER_EXAMPLES_DIR;
 const GoldenFolder kGolden("example");
@@ -181,6 +185,95 @@ TEST(ExampleScenario, CrewDocuments) {
     std::erase(text, '\r');
     kGolden.check_text(readable_name(name), "the example's " + name + " as UTF-8", text);
   }
+}
+
+// What dump, diff and plot print of the example in a language: the status
+// and standard output of each run on the compiled files in memory.
+struct ViewRun {
+  int status;
+  std::string out;
+};
+ViewRun view_run(const char* language, std::vector<const char*> arguments) {
+  CommandRun r;
+  for (const auto& [name, bytes] : example().made) r.files.files["/out/" + name] = bytes;
+  arguments.insert(arguments.begin(), {"--lang", language});
+  const int status = r.run(arguments);
+  return {status, r.out.str()};
+}
+
+// The words of the example that stay as they are in every language: those of
+// its sources outside their comments (keywords, names, sign texts), the
+// records' and values' field names, and the units.
+std::vector<std::string> example_words() {
+  std::vector<std::string> kept = {"km",          "px",      "min",      "cella",    "sx",  "dx",
+                                   "rapp",        "tempo",   "vas",      "vad",      "vbs", "vbd",
+                                   "vcs",         "vcd",     "strisces", "strisced", "d_v", "f_tt",
+                                   "ripetizione", "segnali", "stazione"};
+  static const cella kEmptyCell{};
+  static const oggetto kEmptyItem{};
+  const auto keep = [&](std::string_view name) {
+    for (const std::string& w : testing::plain_words(std::string(name), {})) kept.push_back(w);
+  };
+  visit_fields(kEmptyCell, [&](std::string_view name, auto) { keep(name); });
+  visit_fields(kEmptyItem, [&](std::string_view name, const auto&) { keep(name); });
+  for (const fs::directory_entry& e : fs::directory_iterator(kExamples)) {
+    if (e.path().filename() == "README.md") continue;
+    std::istringstream lines(read_file(e.path()));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("--", line.find_first_not_of(" \t")) == line.find_first_not_of(" \t"))
+        continue;
+      const std::vector<std::string> w = testing::plain_words(line, {});
+      kept.insert(kept.end(), w.begin(), w.end());
+    }
+  }
+  return kept;
+}
+
+// In the pseudo-language every word that dump, diff and plot print of the
+// example went through the catalogue, the status is the English one, and
+// the tables keep their rows; the JSON forms are the English ones.
+TEST(ExampleScenario, DumpDiffAndPlotSayEveryWordInTheRunsLanguage) {
+  const FileNames names = example_names();
+  const std::string route = "/out/" + names.route_file();
+  const std::string items = "/out/" + names.item_file();
+  std::vector<std::string> kept = example_words();
+  kept.push_back(names.scenario);                    // the identifier, from the sources' names
+  kept.insert(kept.end(), {"apos", "amp", "quot"});  // the escapes of XML
+  static const std::regex kSvgText(">([^<]+)<");
+  const std::vector<std::vector<const char*>> runs = {
+      {"dump", route.c_str(), "--changes"}, {"dump", items.c_str()},
+      {"dump", route.c_str(), "--raw"},     {"diff", "/out", "/out"},
+      {"plot", "/out", "-o", "-"},
+  };
+  for (const auto& arguments : runs) {
+    SCOPED_TRACE(std::string(arguments[0]) + " " + arguments[1]);
+    const ViewRun english = view_run("en", arguments);
+    const ViewRun pseudo = view_run("pseudo", arguments);
+    EXPECT_EQ(pseudo.status, english.status);
+    ASSERT_EQ(english.status, 0);
+    EXPECT_EQ(std::count(pseudo.out.begin(), pseudo.out.end(), '\n'),
+              std::count(english.out.begin(), english.out.end(), '\n'));
+    std::string words = pseudo.out;
+    if (std::string(arguments[0]) == "plot") {
+      words.clear();
+      for (auto it = std::sregex_iterator(pseudo.out.begin(), pseudo.out.end(), kSvgText);
+           it != std::sregex_iterator(); ++it)
+        words += (*it)[1].str() + "\n";
+    }
+    const std::vector<std::string> plain = testing::plain_words(words, kept);
+    EXPECT_TRUE(plain.empty()) << plain.front() << " in\n" << words.substr(0, 3000);
+  }
+  for (const auto& arguments : {std::vector<const char*>{"dump", route.c_str(), "--json"},
+                                std::vector<const char*>{"dump", items.c_str(), "--json"},
+                                std::vector<const char*>{"diff", "/out", "/out", "--json"}}) {
+    EXPECT_EQ(view_run("pseudo", arguments).out, view_run("en", arguments).out) << arguments[0];
+  }
+  EXPECT_EQ(view_run("it", {"diff", "/out", "/out"}).out, "i due scenari sono uguali\n");
+  const std::string italian = view_run("it", {"dump", items.c_str()}).out;
+  const std::string station = italian.substr(italian.find("\n      1  "), 200);
+  EXPECT_THAT(station, HasSubstr("  stazione (riga stazione n. 1)  "));
+  EXPECT_THAT(station, HasSubstr("  nome \"FONDOTORBA\", tipo 7, progressiva 0+000, inizio area "
+                                 "-0+600, fine area 0+600, orario 08:10:00, parametro1 1"));
 }
 
 }  // namespace

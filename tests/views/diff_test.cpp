@@ -10,7 +10,9 @@
 
 #include "compiler/cell_kinds.h"
 #include "compiler/compiled_files.h"
+#include "support/command_run.h"
 #include "support/compiled_scenario_fixture.h"
+#include "translation/language.h"
 
 namespace sb {
 namespace {
@@ -95,6 +97,54 @@ TEST(Diff, EachKindOfChangeInAnAuthorsWords) {
       {"a free cell's value", [](CompiledScenario& s) { s.percorso[1].dato1 = 0; },
        "cell 1 at 0+050 differs"},
   });
+}
+
+// The differences of every edit above, and a few more, in the pseudo-language
+// and in Italian: every word but the scenario's names, the field and keyword
+// names, the numbers and the units went through the catalogue; the JSON's text
+// stays the English one.
+TEST(Diff, InEveryLanguageTheLinesAreTranslatedAndTheJsonStaysEnglish) {
+  const Language pseudo = *Language::named("pseudo");
+  const Language italian = *Language::named("it");
+  const std::vector<void (*)(CompiledScenario&)> edits = {
+      [](CompiledScenario& s) { s.oggetti[1].valore_c += 200; },
+      [](CompiledScenario& s) { s.oggetti[1].valore_d += 90; },
+      [](CompiledScenario& s) { s.oggetti[1] = {}; },
+      [](CompiledScenario& s) { s.percorso[150] = {kSignal, 22, 0, 0, 0, 0, 0, 0, 19, 100, 85}; },
+      [](CompiledScenario& s) { s.percorso[61].genere = kFree; },
+      [](CompiledScenario& s) { s.oggetti[80].testo = "(Ponte)"; },
+      [](CompiledScenario& s) {
+        for (std::size_t c = 10; c < 20; ++c) s.percorso[c].velocita = 12;
+      },
+      [](CompiledScenario& s) { s.oggetti[84].valore_b = 3100; },
+      [](CompiledScenario& s) { s.percorso[1].dato2 = 2545; },
+      [](CompiledScenario& s) { s.track_plan.reset(); },
+      [](CompiledScenario& s) { s.percorso[1].dato1 = 0; },
+  };
+  const std::vector<std::string> names = {"CASCINE",  "ROSSE",    "Galleria", "Ponte",
+                                          "valore_b", "valore_c", "sx",       "dx",
+                                          "rapp",     "tempo",    "km"};
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    CompiledScenario b = small_compiled_scenario();
+    edits[i](b);
+    const std::vector<Difference> d = compare_scenarios(small_compiled_scenario(), b);
+    ASSERT_FALSE(d.empty()) << i;
+    const std::string said = differences_text(d, pseudo);
+    const std::vector<std::string> plain = testing::plain_words(said, names);
+    EXPECT_TRUE(plain.empty()) << plain.front() << " in " << said;
+    EXPECT_EQ(differences_json(d),
+              differences_json(compare_scenarios(small_compiled_scenario(), b)));
+    for (const Difference& x : d) EXPECT_EQ(x.text, english().say(x.said));
+  }
+  EXPECT_EQ(differences_text({}, italian), "i due scenari sono uguali\n");
+  CompiledScenario moved = small_compiled_scenario();
+  moved.oggetti[1].valore_a += 200;
+  moved.oggetti[1].valore_b += 200;
+  moved.oggetti[1].valore_c += 200;
+  moved.percorso[61].dato1 = 32;
+  EXPECT_EQ(differences_text(compare_scenarios(small_compiled_scenario(), moved), italian),
+            "stazione CASCINE ROSSE spostata dal km 1+000 al km 1+200\n"
+            "segnale al km 3+000: s1 2 \u2192 3\n");
 }
 
 TEST(Diff, TrackPlansThatDifferAreSaidWhereAndByHowMuch) {

@@ -21,9 +21,14 @@
 #include "compiler/cell_kinds.h"
 #include "compiler/compiled_files.h"
 #include "compiler/route_model.h"
+#include "compiler/route_values.h"
+#include "readback/route_reading.h"
+#include "support/command_run.h"
 #include "support/compiled_samples.h"
 #include "support/document_lines.h"
 #include "support/track_steps.h"
+#include "translation/language.h"
+#include "views/plot/plot_fixture.h"
 
 namespace sb {
 namespace {
@@ -616,6 +621,155 @@ TEST(RouteChangesTable, RepeatingEachRowUpToTheNextGivesBackTheRoute) {
     rebuilt.insert(rebuilt.end(), to - from, cell_of(rows[r]));
   }
   EXPECT_EQ(rebuilt, percorso);
+}
+
+// ---- Every language ----
+
+// The fields of a table's line, each as its first and last character (code
+// points, not bytes), split where two spaces or more stand outside quotes.
+std::vector<std::pair<std::size_t, std::size_t>> fields_of(const std::string& line) {
+  std::vector<std::pair<std::size_t, std::size_t>> fields;
+  std::size_t at = 0, spaces = 0;
+  bool inside = false, quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+    if (line[i] == '\\') {
+      ++i;
+      ++at;
+      continue;
+    }
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ' ' && !quoted) {
+      ++spaces;
+    } else {
+      if (!inside || spaces >= 2) fields.push_back({at, at});
+      inside = true;
+      spaces = 0;
+      fields.back().second = at;
+    }
+    ++at;
+  }
+  return fields;
+}
+
+// "" when every column of a table lines up: in each, every line's field
+// starts where the heading's starts (text) or ends where it ends (numbers).
+std::string misaligned(const std::string& table) {
+  const std::vector<std::string> lines = lines_of(table);
+  const auto heading = fields_of(lines.at(0));
+  for (std::size_t row = 1; row < lines.size(); ++row) {
+    const auto fields = fields_of(lines[row]);
+    if (fields.size() > heading.size()) return "more fields than columns: " + lines[row];
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+      if (fields[c].first != heading[c].first && fields[c].second != heading[c].second)
+        return "column " + std::to_string(c) + " out of line in:\n" + lines[0] + "\n" + lines[row];
+    }
+  }
+  return "";
+}
+
+// The words that stay as they are in every language: the scenario's texts,
+// the records' field names, the values' keyword names and the units.
+std::vector<std::string> words_kept(const std::array<oggetto, kItemCount>& oggetti) {
+  std::vector<std::string> kept = {"km",
+                                   "sx",
+                                   "dx",
+                                   "rapp",
+                                   "tempo",
+                                   "vas",
+                                   "vad",
+                                   "vbs",
+                                   "vbd",
+                                   "vcs",
+                                   "vcd",
+                                   "strisces",
+                                   "strisced",
+                                   "d_v",
+                                   "f_tt",
+                                   "ripetizione",
+                                   "segnali",
+                                   "stazione",
+                                   "cartello_indicatore",
+                                   "x",
+                                   "y",
+                                   "h",
+                                   "min"};
+  static const cella kEmptyCell{};
+  static const oggetto kEmptyItem{};
+  const auto keep = [&](std::string_view name) {
+    for (const std::string& w : testing::plain_words(std::string(name), {})) kept.push_back(w);
+  };
+  visit_fields(kEmptyCell, [&](std::string_view name, auto) { keep(name); });
+  visit_fields(kEmptyItem, [&](std::string_view name, const auto&) { keep(name); });
+  for (const oggetto& o : oggetti) {
+    const std::vector<std::string> w = testing::plain_words(readable_text(o.testo), {});
+    kept.insert(kept.end(), w.begin(), w.end());
+  }
+  for (std::size_t i = kReferenceItemA; i < kItemCount; ++i) {
+    for (const DecodedValue& v : item_reading(oggetti, i).values) {
+      if (v.label.plain) {
+        const std::vector<std::string> w = testing::plain_words(v.name, {});
+        kept.insert(kept.end(), w.begin(), w.end());
+      }
+    }
+  }
+  return kept;
+}
+
+// The built-in scenario's tables in the pseudo-language and in Italian: every
+// word but the kept ones went through the catalogue, and the columns still
+// line up with the longer words; the JSON is the English one.
+TEST(DumpLanguages, TablesAreTranslatedAndTheirColumnsHold) {
+  const PlotData& b = testing::builtin_plot();
+  const std::vector<std::string> kept = words_kept(b.oggetti);
+  for (const char* code : {"pseudo", "it", "en"}) {
+    SCOPED_TRACE(code);
+    const Language language = *Language::named(code);
+    const std::vector<std::string> tables = {
+        readable_route_table(b.percorso, &b.oggetti, {}, language),
+        readable_route_table(b.percorso, nullptr, {}, language),
+        readable_items_table(b.oggetti, language),
+        route_table(b.percorso, language),
+        item_table(b.oggetti, language),
+        track_plan_table(b.plan->x, b.plan->y, language),
+    };
+    for (const std::string& t : tables) {
+      EXPECT_EQ(misaligned(t), "");
+      if (language.code() == "pseudo") {
+        const std::vector<std::string> plain = testing::plain_words(t, kept);
+        EXPECT_TRUE(plain.empty()) << plain.front() << " in\n" << t.substr(0, 2000);
+      }
+    }
+    EXPECT_EQ(readable_route_json(b.percorso, &b.oggetti, {}),
+              readable_route_json(b.percorso, &b.oggetti, {}));
+  }
+  // And the check would find a bypass: the English has plain words.
+  EXPECT_FALSE(testing::plain_words(readable_items_table(b.oggetti), kept).empty());
+}
+
+// A few rows in Italian, as an author reads them.
+TEST(DumpLanguages, ReadInItalian) {
+  const Language italian = *Language::named("it");
+  const ReadableScenario s;
+  const auto r = lines_of(readable_route_table(s.percorso, &s.oggetti, {}, italian));
+  EXPECT_THAT(r[0], StartsWith("cella  "));
+  EXPECT_THAT(r[0], HasSubstr("tipo"));
+  EXPECT_THAT(r[0], HasSubstr("velocità"));
+  EXPECT_THAT(r[1], HasSubstr("0+000  cella libera"));
+  EXPECT_THAT(r[4], HasSubstr("0+100  segnale"));
+  EXPECT_THAT(r[6], HasSubstr("testo \"(Galleria)\""));
+  EXPECT_THAT(r[7], HasSubstr("stazione \"CITT\u00C0 ALTA\", orario 07:35:00"));
+  const auto bare = lines_of(readable_route_table(s.percorso, nullptr, {}, italian));
+  EXPECT_THAT(bare[6], HasSubstr("oggetto 80"));
+  const auto items = lines_of(readable_items_table(s.oggetti, italian));
+  EXPECT_THAT(items[0], StartsWith("oggetto  ruolo"));
+  EXPECT_THAT(items[2], HasSubstr("stazione (riga stazione n. 1)"));
+  std::string plan;
+  FormatError error;
+  ASSERT_TRUE(describe_file(CompiledFileKind::kTrackPlan, serialize_track_plan(small_track_plan()),
+                            false, &plan, &error, italian));
+  EXPECT_EQ(lines_of(plan)[0], "metro  tipo_x     x  tipo_y    y");
+  EXPECT_EQ(lines_of(plan)[1], "    0  intero     0  intero    0");
 }
 
 }  // namespace

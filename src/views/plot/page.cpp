@@ -59,12 +59,8 @@ std::string tick_text(const PlotContext& k, double metres) {
   return fixed_decimals(metres / 1000, step_decimals(k.km_step));
 }
 
-std::string stretch_text(double from, double to) {
-  std::string s = "km ";
-  s += kilometre_text(from);
-  s += " to km ";
-  s += kilometre_text(to);
-  return s;
+std::string stretch_text(const PlotContext& k, double from, double to) {
+  return k.say(tr("km {1} to km {2}", kilometre_text(from), kilometre_text(to)));
 }
 
 std::string station_tooltip(std::string_view name, double metres) {
@@ -206,22 +202,19 @@ double draw_section_note(const PlotContext& k, svg::Element& page, double top,
 double draw_title(svg::Element& page, const PlotContext& k) {
   const std::string scenario = readable_text(k.data.oggetti.at(kScenarioItem).testo);
   const std::string train = readable_text(k.data.oggetti.at(kTrainItem).testo);
-  std::string title = "Scenario ";
-  title += scenario.empty() ? "(no identifier)" : scenario;
-  title += " \xE2\x80\x94 train ";
-  title += train.empty() ? "(no number)" : train;
+  const std::string title = k.say(tr("Scenario {1} \u2014 train {2}",
+                                     scenario.empty() ? tr("(no identifier)") : plain(scenario),
+                                     train.empty() ? tr("(no number)") : plain(train)));
   k.labels.add(page, kLeft, 40, title, {.size = 26, .fill = "#111", .bold = true});
-  std::string facts = "Line from ";
-  facts += stretch_text(0, k.line_end);
+  const std::size_t stations = k.stations.size();
+  std::string facts = k.say(tr("Line from {1}", stretch_text(k, 0, k.line_end)));
   facts += " \xC2\xB7 ";
-  facts += std::to_string(k.stations.size());
-  facts += k.stations.size() == 1 ? " station" : " stations";
-  facts += " \xC2\xB7 route of ";
-  facts += std::to_string(k.data.percorso.size());
-  facts += " cells of 50 m";
+  facts += k.say(stations == 1 ? tr("1 station") : tr("{1} stations", stations));
+  facts += " \xC2\xB7 ";
+  facts += k.say(tr("route of {1} cells of 50 m", k.data.percorso.size()));
   if (k.data.from || k.data.to) {
-    facts += " \xC2\xB7 drawn from ";
-    facts += stretch_text(k.axis_start, k.axis_end);
+    facts += " \xC2\xB7 ";
+    facts += k.say(tr("drawn from {1}", stretch_text(k, k.axis_start, k.axis_end)));
   }
   k.labels.add(page, kLeft, 64, facts, {.size = 14, .fill = "#555"});
   return 84;
@@ -234,7 +227,7 @@ using Sample = std::function<void(svg::Element&, double, double)>;
 
 // The entries of the legend: the lines and shades of the views, then every
 // kind of cell that has a lane, lane by lane.
-std::vector<std::pair<Sample, std::string>> legend_entries() {
+std::vector<std::pair<Sample, std::string>> legend_entries(const PlotContext& k) {
   const auto stroke = [](const char* colour, double width, const char* dashes = nullptr) {
     return [=](svg::Element& parent, double x, double y) {
       parent.add(line_sample(x, y, colour, width, dashes));
@@ -246,12 +239,12 @@ std::vector<std::pair<Sample, std::string>> legend_entries() {
     };
   };
   std::vector<std::pair<Sample, std::string>> entries = {
-      {stroke(kGradientColour, 1.8), "Gradient (\xE2\x80\xB0), left axis"},
-      {stroke(kSpeedColour, 2.2), "Speed limit (km/h), right axis"},
-      {swatch(kSlowdownColour, "0.25"), "Slowdown: the limit it sets"},
-      {swatch(kMountainColour, "0.30"), "Mountain span"},
-      {swatch("#888", "0.25"), "Beyond the end of the line"},
-      {stroke("#555", 1, "4 3"), "Station (named)"},
+      {stroke(kGradientColour, 1.8), k.say(tr("Gradient (\u2030), left axis"))},
+      {stroke(kSpeedColour, 2.2), k.say(tr("Speed limit (km/h), right axis"))},
+      {swatch(kSlowdownColour, "0.25"), k.say(tr("Slowdown: the limit it sets"))},
+      {swatch(kMountainColour, "0.30"), k.say(tr("Mountain span"))},
+      {swatch("#888", "0.25"), k.say(tr("Beyond the end of the line"))},
+      {stroke("#555", 1, "4 3"), k.say(tr("Station (named)"))},
   };
   std::vector<CellKindInfo> kinds;
   for (const CellKindInfo& kind : cell_kind_table()) {
@@ -262,7 +255,7 @@ std::vector<std::pair<Sample, std::string>> legend_entries() {
   for (const CellKindInfo& kind : kinds) {
     entries.emplace_back([symbol = kind.symbol](svg::Element& parent, double x,
                                                 double y) { add_marker(parent, symbol, x, y); },
-                         kind_title(kind.genere));
+                         kind_title(kind.genere, *k.language));
   }
   return entries;
 }
@@ -270,11 +263,19 @@ std::vector<std::pair<Sample, std::string>> legend_entries() {
 }  // namespace
 
 double draw_legend(svg::Element& page, const PlotContext& k, double top) {
-  add_section_heading(k, page, top, "Legend");
-  constexpr int kColumns = 5;
+  add_section_heading(k, page, top, k.say(tr("Legend")));
+  const std::vector<std::pair<Sample, std::string>> entries = legend_entries(k);
+  // Five columns, fewer when a longer text (another language's) needs them.
+  double widest = 0;
+  for (const auto& entry : entries) {
+    widest = std::max(widest, estimated_text_width(entry.second, 13));
+  }
+  int columns = 5;
+  while (columns > 1 && (kRight - kLeft) / columns < 24 + widest + 16) --columns;
+  const int kColumns = columns;
   const double column_width = (kRight - kLeft) / kColumns;
   int i = 0;
-  for (const auto& [sample, text] : legend_entries()) {
+  for (const auto& [sample, text] : entries) {
     const double x = kLeft + 16 + (i % kColumns) * column_width;
     const double y = top + 42 + (i / kColumns) * 28;
     sample(page, x, y);

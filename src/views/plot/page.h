@@ -136,10 +136,13 @@ struct PlotContext {
   const PlotData& data;
   std::vector<PlotStation> stations;
   Labels& labels;
-  double line_end = 0;    // metres: the line's length, from item 84
-  double axis_start = 0;  // metres shown on the profile's x axis: from here
-  double axis_end = 0;    // to here
-  double km_step = 1;     // km between ticks
+  double line_end = 0;                    // metres: the line's length, from item 84
+  double axis_start = 0;                  // metres shown on the profile's x axis: from here
+  double axis_end = 0;                    // to here
+  double km_step = 1;                     // km between ticks
+  const Language* language = &english();  // the words of the page
+
+  std::string say(const Message& m) const { return language->say(m); }
 
   // The x of a metre along the line on the profile (and its lanes).
   double profile_x(double metres) const {
@@ -172,7 +175,7 @@ std::vector<double> kilometre_ticks(const PlotContext& k);
 std::string tick_text(const PlotContext& k, double metres);
 
 // "km 5+000 to km 6+000": a stretch of the line, worded by kilometre_text.
-std::string stretch_text(double from, double to);
+std::string stretch_text(const PlotContext& k, double from, double to);
 
 // "NAME (km 6+000)": a station's tooltip.
 std::string station_tooltip(std::string_view name, double metres);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr double kPlanMaxHeight = 640;
 constexpr double kPlanMargin = 40;  // inside the frame, around the line
-constexpr const char* kHeading = "Plan of the line";
+constexpr const char* kHeading = N_("Plan of the line");
 
 // The points of the plan that are drawn, one every 50 m of the stretch.
 struct PlanPoints {
@@ -147,7 +147,7 @@ void draw_track(svg::Element& page, const PlanView& v) {
   if (!run_out.empty()) {
     page.add(stroked(run_out, "#999", 1.5)
                  .set("stroke-dasharray", "6 4")
-                 .title("Run-out beyond the end of the line"));
+                 .title(v.k.say(tr("Run-out beyond the end of the line"))));
   }
 }
 
@@ -211,8 +211,10 @@ void reserve_dot(const PlanView& v, std::size_t m, double r) {
 std::vector<std::pair<std::size_t, std::string>> termini(const PlanView& v) {
   const PlanPoints& at = v.at;
   std::vector<std::pair<std::size_t, std::string>> ends;
-  if (at.in_stretch(0)) ends.emplace_back(0, "start");
-  if (at.in_stretch(at.line_end) && at.line_end > 0) ends.emplace_back(at.line_end, "end");
+  if (at.in_stretch(0)) ends.emplace_back(0, v.k.say(tr("start")));
+  if (at.in_stretch(at.line_end) && at.line_end > 0) {
+    ends.emplace_back(at.line_end, v.k.say(tr("end")));
+  }
   const auto cut = [&](std::size_t m) {
     std::string name = "km ";
     name += kilometre_text(static_cast<double>(m));
@@ -285,16 +287,17 @@ void draw_posts(svg::Element& page, const PlanView& v) {
 }  // namespace
 
 double draw_plan(svg::Element& page, const PlotContext& k, double top) {
-  if (!k.data.plan) return draw_section_note(k, page, top, kHeading, k.data.plan_note);
+  const std::string heading = k.say(tr(kHeading));
+  if (!k.data.plan) return draw_section_note(k, page, top, heading, k.data.plan_note);
   std::optional<PlanView> fitted = fit_plan(k, plan_points(k, *k.data.plan), top);
   if (!fitted) {
-    return draw_section_note(k, page, top, kHeading,
-                             k.axis_start > 0 || k.axis_end < k.line_end
-                                 ? "The track plan holds no points in the stretch drawn."
-                                 : "The track plan holds no points.");
+    return draw_section_note(k, page, top, heading,
+                             k.say(k.axis_start > 0 || k.axis_end < k.line_end
+                                       ? tr("The track plan holds no points in the stretch drawn.")
+                                       : tr("The track plan holds no points.")));
   }
   const PlanView& v = *fitted;
-  add_section_heading(k, page, top, kHeading, "equal scales on both axes, +y up");
+  add_section_heading(k, page, top, heading, k.say(tr("equal scales on both axes, +y up")));
   add_frame(page, k.labels, v.frame(), kPlanFrameFill);
   k.labels.keep_within(v.frame());
   draw_track(page, v);

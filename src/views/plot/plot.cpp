@@ -70,10 +70,11 @@ void set_axis(PlotContext& k) {
 }  // namespace
 }  // namespace plot
 
-std::string draw_scenario(const PlotData& d) {
+std::string draw_scenario(const PlotData& d, const Language& language) {
   using namespace plot;
   Labels labels(Box{kPageMargin, kPageMargin, kPageWidth - kPageMargin, 1e7});
   PlotContext k{d, plot_stations(d.oggetti), labels};
+  k.language = &language;
   set_axis(k);
 
   svg::Element page("svg");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compiler/route_model.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -47,7 +48,7 @@ std::vector<PlotStation> plot_stations(const std::array<oggetto, kItemCount>& og
 // route's when that is missing or longer than the route.
 double plot_line_end(const PlotData& d);
 
-// The whole SVG document, about 1600 px wide.
-std::string draw_scenario(const PlotData& d);
+// The whole SVG document, about 1600 px wide, its words in `language`.
+std::string draw_scenario(const PlotData& d, const Language& language = english());
 
 }  // namespace sb

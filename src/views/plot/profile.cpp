@@ -166,17 +166,20 @@ std::optional<svg::Path> dense_band(const std::vector<Run>& runs, X x, Y y) {
 // The tooltip of an element: its kind and place, the text of the item it
 // names (a sign's text, a station's name: `dato1` is the item's number for
 // those two kinds), and every field of its cell.
-std::string element_tooltip(const cella& c, std::size_t index, double metres,
-                            const std::array<oggetto, kItemCount>& oggetti) {
-  std::string s = kind_title(c.genere);
-  s += " at km ";
-  s += kilometre_text(metres);
+std::string element_tooltip(const PlotContext& k, const cella& c, std::size_t index,
+                            double metres) {
+  const std::string kind = kind_title(c.genere, *k.language);
+  const std::string km = kilometre_text(metres);
+  std::string s;
   if (c.genere == kSign || c.genere == kStationEnd) {
     const Integer item = c.dato1;
-    s += ": ";
-    s += item >= 0 && item < kItemCount
-             ? readable_text(oggetti[static_cast<std::size_t>(item)].testo)
-             : "item " + std::to_string(item) + " (no such item)";
+    const Message named =
+        item >= 0 && item < kItemCount
+            ? plain(readable_text(k.data.oggetti[static_cast<std::size_t>(item)].testo))
+            : tr("item {1} (no such item)", item);
+    s = k.say(tr("{1} at km {2}: {3}", kind, km, named));
+  } else {
+    s = k.say(tr("{1} at km {2}", kind, km));
   }
   s += "\ncella " + std::to_string(index) + ":";
   const char* separator = " ";
@@ -396,10 +399,8 @@ void draw_backdrop(svg::Element& page, const Profile& p) {
   add_frame(page, k.labels, p.at.graph(), kGraphFrameFill);
   for (const Run& r : p.series.mountains) {
     if (r.value == 0) continue;
-    std::string tooltip = "Mountain span, kind ";
-    tooltip += std::to_string(r.value);
-    tooltip += ": ";
-    tooltip += stretch_text(r.start, r.end);
+    const std::string tooltip =
+        k.say(tr("Mountain span, kind {1}: {2}", r.value, stretch_text(k, r.start, r.end)));
     page.add(
         graph_band(p.x(r.start), p.x(r.end), graph_top, kProfileHeight, kMountainColour, "0.16")
             .title(tooltip));
@@ -407,10 +408,8 @@ void draw_backdrop(svg::Element& page, const Profile& p) {
   for (const Slowdown& s : p.series.slowdowns) {
     const double a = std::max(s.start, k.axis_start), b = std::min(s.end, p.series.line_to);
     if (!(a < b)) continue;
-    std::string tooltip = "Slowdown to ";
-    tooltip += std::to_string(s.speed_kmh);
-    tooltip += " km/h: ";
-    tooltip += stretch_text(s.start, s.end);
+    const std::string tooltip =
+        k.say(tr("Slowdown to {1} km/h: {2}", s.speed_kmh, stretch_text(k, s.start, s.end)));
     page.add(graph_band(p.x(a), p.x(b), graph_top, kProfileHeight, kSlowdownColour, "0.25")
                  .title(tooltip));
   }
@@ -419,7 +418,7 @@ void draw_backdrop(svg::Element& page, const Profile& p) {
     page.add(svg::rect(from, graph_top, kRight - from, p.at.bottom - graph_top)
                  .set("fill", "#888")
                  .set("fill-opacity", "0.15")
-                 .title("Beyond the end of the line"));
+                 .title(k.say(tr("Beyond the end of the line"))));
   }
 }
 
@@ -446,10 +445,10 @@ void draw_value_axes(svg::Element& page, const Profile& p) {
   gradient_title.fill = kGradientColour;
   TextStyle speed_title = axis_title;
   speed_title.fill = kSpeedColour;
-  labels.add(page, Spot{kLeft - 52, middle, TextAnchor::kMiddle, -90}, "Gradient (\xE2\x80\xB0)",
-             gradient_title);
-  labels.add(page, Spot{kRight + 58, middle, TextAnchor::kMiddle, 90}, "Speed limit (km/h)",
-             speed_title);
+  labels.add(page, Spot{kLeft - 52, middle, TextAnchor::kMiddle, -90},
+             p.k.say(tr("Gradient (\u2030)")), gradient_title);
+  labels.add(page, Spot{kRight + 58, middle, TextAnchor::kMiddle, 90},
+             p.k.say(tr("Speed limit (km/h)")), speed_title);
 }
 
 // Kilometre grid through the graph and the lanes, ticks and labels below.
@@ -468,7 +467,7 @@ void draw_distance_axis(svg::Element& page, const Profile& p) {
   page.add(svg::Element("path")
                .set_path(svg::Path().move_to(kLeft, bottom).horizontal_to(kRight))
                .set("stroke", "#333"));
-  k.labels.add(page, (kLeft + kRight) / 2, bottom + 42, "Distance along the line (km)",
+  k.labels.add(page, (kLeft + kRight) / 2, bottom + 42, k.say(tr("Distance along the line (km)")),
                {.size = 14, .fill = "#222", .anchor = TextAnchor::kMiddle, .bold = true});
 }
 
@@ -533,9 +532,12 @@ void draw_lanes(svg::Element& page, const Profile& p) {
                    .set("fill", "#000")
                    .set("fill-opacity", "0.035"));
     }
-    p.k.labels.add(page, kLeft - 8, lane_y + kLaneHeight / 2 + 4,
-                   lane_name(static_cast<PlotLane>(lane + 1)),
-                   {.size = 12, .fill = "#333", .anchor = TextAnchor::kEnd});
+    // A longer name (another language's) is set smaller to fit left of the lanes.
+    const std::string name = p.k.say(lane_name_text(static_cast<PlotLane>(lane + 1)));
+    const double room = kLeft - 8 - kPageMargin - 2;
+    const double size = std::min(12.0, 12.0 * room / estimated_text_width(name, 12));
+    p.k.labels.add(page, kLeft - 8, lane_y + kLaneHeight / 2 + 4, name,
+                   {.size = size, .fill = "#333", .anchor = TextAnchor::kEnd});
   }
 }
 
@@ -558,7 +560,7 @@ void draw_elements(svg::Element& page, const Profile& p) {
     const double mx = p.x(metres), my = p.at.marker_y(kind->lane);
     svg::Element g("g");
     add_marker(g, kind->symbol, mx, my);
-    g.title(element_tooltip(e, c, metres, k.data.oggetti));
+    g.title(element_tooltip(k, e, c, metres));
     page.add(g);
     if (labelled_lane(kind->lane)) {
       k.labels.reserve({mx - 7, my - 8, mx + 7, my + 8});
@@ -658,10 +660,10 @@ void draw_stations(svg::Element& page, const Profile& p) {
 
 double draw_profile(svg::Element& page, const PlotContext& k, double top) {
   const Profile p = make_profile(k, top);
-  add_section_heading(k, page, top, "Longitudinal profile",
+  add_section_heading(k, page, top, k.say(tr("Longitudinal profile")),
                       p.gradient_band || p.speed_band
-                          ? "too many changes for the width: each 2 px column shows the range of "
-                            "values within it"
+                          ? k.say(tr("too many changes for the width: each 2 px column shows the "
+                                     "range of values within it"))
                           : "");
   draw_backdrop(page, p);
   draw_value_axes(page, p);

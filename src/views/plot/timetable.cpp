@@ -84,9 +84,7 @@ double clock_step(double span, double parts) {
   return round_step(span, parts);
 }
 
-constexpr const char* kHeading =
-    "Time\xE2\x80\x93"
-    "distance graph";
+constexpr const char* kHeading = N_("Time\u2013distance graph");
 
 // What the parts of one graph share: the timetable against the line, what
 // of it lies on the x axis, and where the clock stands on the page.
@@ -177,7 +175,7 @@ void draw_grids(svg::Element& page, const TimeDistance& t) {
                  .set("stroke-dasharray", "2 3"));
   }
   const double middle = (t.frame_top + t.frame_bottom) / 2;
-  k.labels.add(page, Spot{kLeft - 70, middle, TextAnchor::kMiddle, -90}, "Time of day",
+  k.labels.add(page, Spot{kLeft - 70, middle, TextAnchor::kMiddle, -90}, k.say(tr("Time of day")),
                {.size = 14, .fill = "#222", .anchor = TextAnchor::kMiddle, .bold = true});
 }
 
@@ -221,17 +219,12 @@ std::vector<Warning> draw_too_fast_runs(svg::Element& page, const TimeDistance& 
     if (!s.too_fast()) continue;
     const TimetableStop& a = t.g.stops[s.from];
     const TimetableStop& b = t.g.stops[s.from + 1];
-    std::string tooltip = readable_text(a.name);
-    tooltip += " \xE2\x86\x92 ";
-    tooltip += readable_text(b.name);
-    tooltip += ": the timetable gives ";
-    tooltip += duration_text(s.scheduled);
-    tooltip += ", the speed limits need at least ";
-    tooltip += duration_text(*s.fastest);
-    std::string text = duration_text(s.scheduled);
-    text += " given, ";
-    text += duration_text(*s.fastest);
-    text += " needed";
+    const std::string given = duration_text(s.scheduled);
+    const std::string needed = duration_text(*s.fastest);
+    const std::string tooltip =
+        t.k.say(tr("{1} \u2192 {2}: the timetable gives {3}, the speed limits need at least {4}",
+                   readable_text(a.name), readable_text(b.name), given, needed));
+    const std::string text = t.k.say(tr("{1} given, {2} needed", given, needed));
     for (const auto& piece :
          clipped({{a.metre, a.seconds}, {b.metre, b.seconds}}, t.k.axis_start, t.k.axis_end)) {
       if (piece.size() < 2) continue;
@@ -296,18 +289,12 @@ void draw_runs_ahead(svg::Element& page, const TimeDistance& t) {
     const TimetableStop& a = t.g.stops[s.from];
     const TimetableStop& b = t.g.stops[s.from + 1];
     for (const auto& [from, to] : ahead_of_fastest(a, b, s.fastest_run)) {
-      std::string tooltip = readable_text(a.name);
-      tooltip += " \xE2\x86\x92 ";
-      tooltip += readable_text(b.name);
-      tooltip +=
-          ": at one speed from station to station the train would be ahead of the "
-          "fastest run the speed limits allow from ";
-      tooltip += stretch_text(from.metre, to.metre);
-      tooltip += " (the stretch is given ";
-      tooltip += duration_text(s.scheduled);
-      tooltip += ", and needs at least ";
-      tooltip += duration_text(*s.fastest);
-      tooltip += ')';
+      const std::string tooltip = t.k.say(
+          tr("{1} \u2192 {2}: at one speed from station to station the train would be ahead of "
+             "the fastest run the speed limits allow from {3} (the stretch is given {4}, and "
+             "needs at least {5})",
+             readable_text(a.name), readable_text(b.name), stretch_text(t.k, from.metre, to.metre),
+             duration_text(s.scheduled), duration_text(*s.fastest)));
       for (const auto& piece : clipped({from, to}, t.k.axis_start, t.k.axis_end)) {
         if (piece.size() < 2) continue;
         page.add(run_line(t, {piece.front(), piece.back()}, kTooFastColour, 3.5).title(tooltip));
@@ -385,17 +372,25 @@ double draw_key(svg::Element& page, const TimeDistance& t) {
     const char* dashes;
     const char* text;
   } keys[] = {
-      {kScheduledColour, 2, nullptr, "Scheduled run (timetable)"},
-      {kFastestColour, 1.6, "5 3", "Fastest run at the speed limits (a lower bound)"},
-      {kTooFastColour, 3.5, nullptr, "Stretch the timetable runs faster than the limits allow"},
+      {kScheduledColour, 2, nullptr, N_("Scheduled run (timetable)")},
+      {kFastestColour, 1.6, "5 3", N_("Fastest run at the speed limits (a lower bound)")},
+      {kTooFastColour, 3.5, nullptr, N_("Stretch the timetable runs faster than the limits allow")},
   };
   double key_x = kLeft + 16;
+  double row_y = key_y;
   for (const auto& key : keys) {
-    page.add(line_sample(key_x, key_y - 4, key.colour, key.width, key.dashes));
-    t.k.labels.add(page, key_x + 24, key_y, key.text, {.size = 13, .fill = "#222"});
-    key_x += 24 + estimated_text_width(key.text, 13) + 48;
+    const std::string text = t.k.say(tr(key.text));
+    const double width = 24 + estimated_text_width(text, 13);
+    // A key that would run past the graph's edge (a longer language) starts a row of its own.
+    if (key_x > kLeft + 16 && key_x + width > kRight) {
+      key_x = kLeft + 16;
+      row_y += 28;
+    }
+    page.add(line_sample(key_x, row_y - 4, key.colour, key.width, key.dashes));
+    t.k.labels.add(page, key_x + 24, row_y, text, {.size = 13, .fill = "#222"});
+    key_x += width + 48;
   }
-  return key_y + 30;
+  return row_y + 30;
 }
 
 }  // namespace
@@ -403,19 +398,19 @@ double draw_key(svg::Element& page, const TimeDistance& t) {
 double draw_timetable_graph(svg::Element& page, const PlotContext& k, double top) {
   TimetableGraph g = timetable_graph(k.data.percorso, k.data.oggetti);
   if (g.stops.empty()) {
-    return draw_section_note(k, page, top, kHeading,
-                             "The timetable gives no station a time: there is no time\xE2\x80\x93"
-                             "distance graph.");
+    return draw_section_note(
+        k, page, top, k.say(tr(kHeading)),
+        k.say(tr("The timetable gives no station a time: there is no time\u2013distance graph.")));
   }
   const std::optional<TimeDistance> graph = time_distance(k, std::move(g), top);
   if (!graph) {
-    return draw_section_note(k, page, top, kHeading,
-                             "The timetable's run does not pass the stretch drawn.");
+    return draw_section_note(k, page, top, k.say(tr(kHeading)),
+                             k.say(tr("The timetable's run does not pass the stretch drawn.")));
   }
   const TimeDistance& t = *graph;
-  add_section_heading(k, page, top, kHeading,
-                      "the fastest run crosses every cell at its speed limit, with no acceleration "
-                      "or braking: a lower bound of any real run");
+  add_section_heading(k, page, top, k.say(tr(kHeading)),
+                      k.say(tr("the fastest run crosses every cell at its speed limit, with no "
+                               "acceleration or braking: a lower bound of any real run")));
   add_frame(page, k.labels, t.frame(), kGraphFrameFill);
   draw_too_fast_bands(page, t);
   draw_grids(page, t);

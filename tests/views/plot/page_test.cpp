@@ -10,12 +10,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/cell_kinds.h"
 #include "compiler/route_values.h"
+#include "readback/route_reading.h"
+#include "support/command_run.h"
+#include "translation/language.h"
 #include "views/plot/label_placement.h"
 #include "views/plot/plot.h"
 #include "views/plot/plot_fixture.h"
@@ -299,6 +303,58 @@ TEST(PlotLayout, TextsNeverOverlapNorCrossAFrame) {
     const std::string svg = draw_scenario(c.d);
     EXPECT_EQ(layout_fault(svg), "") << c.what;
     EXPECT_EQ(svg, draw_scenario(c.d)) << c.what << ": the same drawing twice";
+  }
+}
+
+// The built-in scenario drawn in the pseudo-language and in Italian: no text
+// collides or leaves its frame with the longer words, no heading, axis title,
+// lane or key is left out for want of room, and every word of the page but
+// the scenario's names, the records' field names and the units went through
+// the catalogue.
+TEST(PlotLayout, LongerWordsOfOtherLanguagesStillFitAndAreAllTranslated) {
+  const PlotData& b = builtin_plot();
+  PlotData stretch = b;
+  stretch.from = 38000;
+  stretch.to = 62500;
+  // The names of the scenario, the fields of a cell, the units and the
+  // escapes of XML.
+  std::vector<std::string> kept = {"km", "px", "min", "cella", "apos", "amp", "quot"};
+  static const cella kEmptyCell{};
+  visit_fields(kEmptyCell, [&](std::string_view name, auto) {
+    for (const std::string& w : plain_words(std::string(name), {})) kept.push_back(w);
+  });
+  for (const oggetto& o : b.oggetti) {
+    const std::vector<std::string> w = plain_words(readable_text(o.testo), {});
+    kept.insert(kept.end(), w.begin(), w.end());
+  }
+  static const std::regex kContent(">([^<]+)<");
+  for (const char* code : {"pseudo", "it"}) {
+    const Language language = *Language::named(code);
+    for (const PlotData* d : {&b, static_cast<const PlotData*>(&stretch)}) {
+      SCOPED_TRACE(std::string(code) + (d == &b ? ", whole line" : ", km 38 to 62.5"));
+      const std::string svg = draw_scenario(*d, language);
+      EXPECT_EQ(layout_fault(svg), "");
+      for (const Message& m :
+           {tr("Legend"), tr("Longitudinal profile"), tr("Time of day"),
+            tr("Distance along the line (km)"), tr("Speed limit (km/h)"),
+            tr("Scheduled run (timetable)"),
+            tr("Stretch the timetable runs faster than the limits allow"),
+            lane_name_text(PlotLane::kBoards), lane_name_text(PlotLane::kStationEnds),
+            kind_name_text(kSlowdownWarning)}) {
+        std::string shown = language.say(m);
+        if (m == kind_name_text(kSlowdownWarning)) shown = kind_title(kSlowdownWarning, language);
+        // The SVG writes an apostrophe as &apos;.
+        for (std::size_t q = shown.find('\''); q != std::string::npos; q = shown.find('\'', q))
+          shown.replace(q, 1, "&apos;");
+        EXPECT_THAT(svg, HasSubstr(">" + shown + "<"));
+      }
+      if (language.code() != "pseudo") continue;
+      for (auto it = std::sregex_iterator(svg.begin(), svg.end(), kContent);
+           it != std::sregex_iterator(); ++it) {
+        const std::vector<std::string> plain = plain_words((*it)[1], kept);
+        EXPECT_TRUE(plain.empty()) << plain.front() << " in " << (*it)[1];
+      }
+    }
   }
 }
 
