@@ -63,8 +63,10 @@ int view_command(const ViewOptions& o, Environment& env) {
       // The profile and the timetable are worth seeing without the plan.
       d.plan_note = "No track plan: " + file_name(companions.track_plan_file) +
                     " was not found beside the route file.";
-      env.err << kPrefix << "no track plan " << companions.track_plan_file
-              << ": the page has no plan of the line\n";
+      env.err << kPrefix
+              << env.language.say(tr("no track plan {1}: the page has no plan of the line",
+                                     companions.track_plan_file))
+              << "\n";
     }
   } catch (const ScenarioReadFailure& f) {
     return exit_status_of(f);
