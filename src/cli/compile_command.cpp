@@ -255,7 +255,7 @@ struct Output {
 // The documents' files, or the problem of a name an option gives that the
 // scenario does not have.
 std::vector<ExtraFile> document_files(const Analysis& a, const FileNames& names,
-                                      const DocumentRequest& d, std::string* problem) {
+                                      const DocumentRequest& d, Message* problem) {
   const ReaderReport& reading = a.report.reading;
   *problem = option_name_problem(*a.model, reading, d.options);
   if (!problem->empty()) return {};
@@ -271,12 +271,12 @@ void write_complete(const CompileOptions& o, const Analysis& a, const FileNames&
                     const std::optional<DocumentRequest>& documents, Environment& env, Output& r) {
   std::vector<ExtraFile> extra;
   if (documents) {
-    std::string problem;
+    Message problem;
     extra = document_files(a, names, *documents, &problem);
     if (!problem.empty()) {
       // A suggestion ends the message with its question.
-      r.problem = problem.back() == '?' ? tr("{1} No file was written", utf8_from_cp1252(problem))
-                                        : tr("{1}; no file was written", utf8_from_cp1252(problem));
+      r.problem = english().say(problem).back() == '?' ? tr("{1} No file was written", problem)
+                                                       : tr("{1}; no file was written", problem);
       r.status = exit_status::kUsage;
       return;
     }

@@ -299,6 +299,10 @@ const std::vector<Failure>& failures() {
       {"option",
        with_sources,
        {"compile", "w/BORGOLUCE_linea.txt", "w/BORGOLUCE_5127-.txt", "--stop", "PIANVERDE"}},
+      {"station",
+       with_sources,
+       {"compile", "w/BORGOLUCE_linea.txt", "w/BORGOLUCE_5127-.txt", "-o", "out", "--stop",
+        "PIANVERDA=7.58"}},
       {"identity", [](CommandRun&) {}, {"compile", "linea.txt", "T_1-.txt"}},
   };
   return kFailures;
@@ -331,7 +335,8 @@ std::string without_paths(const std::string& text) {
 // stand as they stand in English.
 TEST(CommandLineLanguage, InThePseudoLanguageEveryFailureOfTheCommandsGoesThroughTheCatalogue) {
   std::vector<std::string> names = subcommand_names();
-  for (const char* n : {"scenario", "FILE", "PIANVERDE", "nowhere"}) names.push_back(n);
+  for (const char* n : {"scenario", "FILE", "PIANVERDE", "PIANVERDA", "nowhere", "stazione"})
+    names.push_back(n);
   for (const Failure& f : failures()) {
     const Said english = fail_in(f, "en");
     const Said pseudo = fail_in(f, "pseudo");
@@ -376,6 +381,10 @@ TEST(CommandLineLanguage, TheCommandsFailuresReadInItalian) {
       {"option",
        "scenario-builder compile: --stop: \"PIANVERDE\" non è nella forma "
        "STAZIONE=ARRIVO[/PARTENZA], per esempio PIANVERDE=7.58/8.06\n"},
+      {"station",
+       "scenario-builder compile: --stop: nessuna stazione della sorgente del treno si chiama "
+       "\"PIANVERDA\" (una stazione si nomina come la scrive la sua riga `stazione`); intendevi "
+       "\"PIANVERDE\"? Non è stato scritto alcun file\n"},
   };
   for (const auto& c : cases) {
     const auto f = std::find_if(failures().begin(), failures().end(),
