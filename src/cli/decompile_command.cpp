@@ -50,7 +50,8 @@ void say_doubts(const RoundTrip& t, const FileNames& names, Environment& env) {
       if (r.doubt.empty()) continue;
       if (count++ == 0) env.err << env.language.say(tr("what no row gives back exactly:")) << "\n";
       if (count <= kMostNamed)
-        env.err << "  " << name << ": " << r.doubt << "\n    " << terminal_text(r.text) << "\n";
+        env.err << "  " << name << ": " << env.language.say(r.doubt) << "\n    "
+                << terminal_text(r.text) << "\n";
     }
   }
   if (count > kMostNamed)

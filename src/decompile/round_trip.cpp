@@ -136,7 +136,11 @@ class Annotations {
   void write() {
     for (auto& [row, whats] : pending_) {
       std::string text = "doubtful";
-      if (!row->doubt.empty()) text += " (" + row->doubt + ")";
+      if (!row->doubt.empty()) {
+        text += " (";
+        text += english().say(row->doubt);
+        text += ')';
+      }
       text += ": ";
       for (std::size_t i = 0; i < whats.size() && i < kNamedInComment; ++i) {
         if (i > 0) text += "; ";
