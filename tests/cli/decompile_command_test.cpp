@@ -92,8 +92,9 @@ TEST(DecompileCommand, SaysWhatDiffersAndWhatIsDamaged) {
 
 // The round trip's report in the pseudo-language: its own lines (the
 // headings, the records that differ, the advice) went through the catalogue;
-// the lines of the semantic diff and the rows in doubt, indented under their
-// headings, are left to the words of `diff` and of the sources' comments.
+// the lines of the semantic diff, indented under their heading, are left to
+// the words of `diff` (the doubts are held to the catalogue in
+// decompiler_test).
 // The exit status is the English one, and the files written are the same
 // bytes.
 TEST(DecompileCommand, TheRoundTripsReportIsSaidInTheRunsLanguage) {
