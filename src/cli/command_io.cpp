@@ -17,7 +17,8 @@ std::optional<std::string> read_or_report(const std::string& path, Environment& 
   try {
     return env.files.read(path);
   } catch (const FileError& e) {
-    env.err << prefix << "cannot read " << e.path() << ": " << e.reason() << "\n";
+    env.err << prefix << env.language.say(tr("cannot read {1}: {2}", e.path(), e.reason_text()))
+            << "\n";
     return std::nullopt;
   }
 }
@@ -32,7 +33,8 @@ bool write_output(const std::string& output, const std::string& bytes, Environme
   try {
     env.files.write(output, bytes);
   } catch (const FileError& e) {
-    env.err << prefix << "cannot write " << e.path() << ": " << e.reason() << "\n";
+    env.err << prefix << env.language.say(tr("cannot write {1}: {2}", e.path(), e.reason_text()))
+            << "\n";
     return false;
   }
   return true;
@@ -40,14 +42,14 @@ bool write_output(const std::string& output, const std::string& bytes, Environme
 
 void report_refusal(const std::string& path, CompiledFileKind kind, const FormatError& error,
                     Environment& env, std::string_view prefix) {
-  env.err << prefix << refusal_message(path, kind, error) << "\n";
+  env.err << prefix << env.language.say(refusal_text(path, kind, error)) << "\n";
 }
 
-void refuse_file_name(const std::string& file, std::string_view what, std::string_view rule,
+void refuse_file_name(const std::string& file, const Message& what, const Message& rule,
                       std::string_view usage, Environment& env, std::string_view prefix) {
-  env.err << prefix << file << ": not the name of " << what << "\n"
-          << rule << "\n"
-          << "Usage: " << usage << "\n";
+  env.err << prefix << env.language.say(tr("{1}: not the name of {2}", file, what)) << "\n"
+          << env.language.say(rule) << "\n"
+          << env.language.say(tr("Usage: {1}", usage)) << "\n";
 }
 
 int exit_status_of(const ScenarioReadFailure& failure) {

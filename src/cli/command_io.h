@@ -36,7 +36,7 @@ void report_refusal(const std::string& path, CompiledFileKind kind, const Format
 // A file whose name does not say what it is: "FILE: not the name of WHAT",
 // then the rule of the names and the subcommand's usage, each on a line of
 // its own.
-void refuse_file_name(const std::string& file, std::string_view what, std::string_view rule,
+void refuse_file_name(const std::string& file, const Message& what, const Message& rule,
                       std::string_view usage, Environment& env, std::string_view prefix);
 
 // The exit status of a compiled scenario that could not be read, the same

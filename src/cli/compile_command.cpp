@@ -41,11 +41,11 @@ bool documents_asked(const CompileOptions& o) {
 // A document option's value that is not what the option takes: the whole
 // message.
 struct OptionError {
-  std::string message;
+  Message message;
 };
 
-[[noreturn]] void refuse(std::string_view option, std::string_view value, std::string_view what) {
-  throw OptionError{std::string(option) + ": \"" + std::string(value) + "\" " + std::string(what)};
+[[noreturn]] void refuse(Message message) {
+  throw OptionError{std::move(message)};
 }
 
 // A whole number of 1 to `digits` digits.
@@ -73,29 +73,30 @@ std::optional<int> minutes_of(std::string_view s) {
 // it, in Windows-1252 as the sources hold it.
 std::string name_of(std::string_view option, std::string_view value) {
   std::string name = trimmed_name(value);
-  if (name.empty()) refuse(option, value, "names nothing: give a name as the sources spell it");
+  if (name.empty())
+    refuse(tr("{1}: \"{2}\" names nothing: give a name as the sources spell it", option, value));
   if (!is_utf8(name)) return name;
   std::vector<std::size_t> unmapped;
   std::string stored = cp1252_from_utf8(name, &unmapped);
   if (!unmapped.empty())
-    refuse(option, value, "holds a character that Windows-1252 lacks, which no source can hold");
+    refuse(tr("{1}: \"{2}\" holds a character that Windows-1252 lacks, which no source can hold",
+              option, value));
   return stored;
 }
 
 // NAME=VALUE, split at its last "=".
 std::pair<std::string_view, std::string_view> split_pair(std::string_view option,
                                                          std::string_view value,
-                                                         std::string_view form) {
+                                                         const Message& form) {
   const std::size_t eq = value.rfind('=');
-  if (eq == std::string_view::npos)
-    refuse(option, value, std::string("is not ") + std::string(form));
+  if (eq == std::string_view::npos) refuse(tr("{1}: \"{2}\" is not {3}", option, value, form));
   return {value.substr(0, eq), value.substr(eq + 1)};
 }
 
 StopTime stop_of(std::string_view value) {
   constexpr std::string_view kOption = "--stop";
   const auto [station, times] =
-      split_pair(kOption, value, "STATION=ARRIVAL[/DEPARTURE], such as PIANVERDE=7.58/8.06");
+      split_pair(kOption, value, tr("STATION=ARRIVAL[/DEPARTURE], such as PIANVERDE=7.58/8.06"));
   StopTime stop{name_of(kOption, station), 0, std::nullopt};
   const std::size_t slash = times.find('/');
   std::optional<int> arrival = minutes_of(times.substr(0, slash));
@@ -105,9 +106,10 @@ StopTime stop_of(std::string_view value) {
     if (!departure) arrival.reset();
   }
   if (!arrival)
-    refuse(kOption, value,
-           "does not give its times as H.MM (hours, a full stop and two digits of minutes): "
-           "STATION=ARRIVAL[/DEPARTURE], such as PIANVERDE=7.58/8.06");
+    refuse(
+        tr("{1}: \"{2}\" does not give its times as H.MM (hours, a full stop and two digits "
+           "of minutes): STATION=ARRIVAL[/DEPARTURE], such as PIANVERDE=7.58/8.06",
+           kOption, value));
   stop.arrival = *arrival;
   stop.departure = departure;
   return stop;
@@ -115,24 +117,24 @@ StopTime stop_of(std::string_view value) {
 
 StationChainage chainage_of(std::string_view value) {
   constexpr std::string_view kOption = "--station-km";
-  constexpr std::string_view kForm = "STATION=KM+MMM, such as PIANVERDE=26+700";
-  const auto [station, km] = split_pair(kOption, value, kForm);
+  const Message form = tr("STATION=KM+MMM, such as PIANVERDE=26+700");
+  const auto [station, km] = split_pair(kOption, value, form);
   const std::size_t plus = km.find('+');
   const std::optional<int> kilometres = whole_number(km.substr(0, plus), 4);
   const std::optional<int> metres = plus == std::string_view::npos || km.size() - plus != 4
                                         ? std::nullopt
                                         : whole_number(km.substr(plus + 1), 3);
   if (!kilometres || !metres)
-    refuse(kOption, value, "does not give a chainage as KM+MMM: " + std::string(kForm));
+    refuse(tr("{1}: \"{2}\" does not give a chainage as KM+MMM: {3}", kOption, value, form));
   return {name_of(kOption, station), *kilometres * 1000 + *metres};
 }
 
 void add_running_speed(std::map<int, int>& table, std::string_view value) {
   constexpr std::string_view kOption = "--running-speed";
-  constexpr std::string_view kForm = "LIMIT=SPEED in km/h, such as 120=115";
-  const auto [limit, speed] = split_pair(kOption, value, kForm);
+  const Message form = tr("LIMIT=SPEED in km/h, such as 120=115");
+  const auto [limit, speed] = split_pair(kOption, value, form);
   const std::optional<int> l = whole_number(limit, 4), v = whole_number(speed, 4);
-  if (!l || !v) refuse(kOption, value, "is not " + std::string(kForm));
+  if (!l || !v) refuse(tr("{1}: \"{2}\" is not {3}", kOption, value, form));
   table[*l] = *v;
 }
 
@@ -140,20 +142,20 @@ void set_card_values(const CompileOptions& o, DocumentOptions& d) {
   if (o.classification) {
     d.classification = name_of("--classification", *o.classification);
     if (d.classification.size() > kClassificationWidth)
-      refuse("--classification", *o.classification,
-             "is longer than the card's box, which holds " + std::to_string(kClassificationWidth) +
-                 " characters");
+      refuse(tr("{1}: \"{2}\" is longer than the card's box, which holds {3} characters",
+                "--classification", *o.classification, kClassificationWidth));
   }
   if (o.blocked_mass) {
     const std::optional<int> tonnes = whole_number(*o.blocked_mass, 5);
     if (!tonnes)
-      refuse("--blocked-mass", *o.blocked_mass, "is not a whole number of tonnes, such as 330");
+      refuse(tr("{1}: \"{2}\" is not a whole number of tonnes, such as 330", "--blocked-mass",
+                *o.blocked_mass));
     d.blocked_mass = *tonnes;
   }
   if (o.category) {
     const std::string& c = *o.category;
     if (c.size() != 1 || !((c[0] >= 'A' && c[0] <= 'Z') || (c[0] >= 'a' && c[0] <= 'z')))
-      refuse("--category", c, "is not one letter, such as B");
+      refuse(tr("{1}: \"{2}\" is not one letter, such as B", "--category", c));
     d.category = c[0];
   }
 }
@@ -197,9 +199,10 @@ std::vector<std::string> output_names(const FileNames& names,
 // does not take.
 bool output_replaces_a_source(const CompileOptions& o, const FileNames& names,
                               const std::optional<DocumentRequest>& documents, Environment& env) {
-  std::vector<ReadFile> inputs{{o.line_source, "the line source"},
-                               {o.train_source, "the train source"}};
-  if (documents && documents->notes_file) inputs.push_back({*documents->notes_file, "the notes"});
+  std::vector<ReadFile> inputs{{o.line_source, N_("the line source")},
+                               {o.train_source, N_("the train source")}};
+  if (documents && documents->notes_file)
+    inputs.push_back({*documents->notes_file, N_("the notes")});
   for (const std::string& name : output_names(names, documents)) {
     if (replaces_an_input(path_in(o.directory, name), inputs, false, env, kPrefix)) return true;
   }
@@ -229,9 +232,15 @@ bool read_notes(DocumentRequest& d, Environment& env) {
     return true;
   }
   const NotesProblem& p = std::get<NotesProblem>(notes);
-  env.err << kPrefix << *d.notes_file;
-  if (p.line > 0) env.err << ":" << p.line << ":" << p.column;
-  env.err << ": " << p.what << "; no file was written\n";
+  std::string place = *d.notes_file;
+  if (p.line > 0) {
+    place += ':';
+    place += std::to_string(p.line);
+    place += ':';
+    place += std::to_string(p.column);
+  }
+  env.err << kPrefix << env.language.say(tr("{1}: {2}; no file was written", place, p.text))
+          << "\n";
   return false;
 }
 
@@ -246,7 +255,7 @@ struct Output {
 // The documents' files, or the problem of a name an option gives that the
 // scenario does not have.
 std::vector<ExtraFile> document_files(const Analysis& a, const FileNames& names,
-                                      const DocumentRequest& d, std::string* problem) {
+                                      const DocumentRequest& d, Message* problem) {
   const ReaderReport& reading = a.report.reading;
   *problem = option_name_problem(*a.model, reading, d.options);
   if (!problem->empty()) return {};
@@ -262,12 +271,12 @@ void write_complete(const CompileOptions& o, const Analysis& a, const FileNames&
                     const std::optional<DocumentRequest>& documents, Environment& env, Output& r) {
   std::vector<ExtraFile> extra;
   if (documents) {
-    std::string problem;
+    Message problem;
     extra = document_files(a, names, *documents, &problem);
     if (!problem.empty()) {
       // A suggestion ends the message with its question.
-      r.problem = problem.back() == '?' ? tr("{1} No file was written", utf8_from_cp1252(problem))
-                                        : tr("{1}; no file was written", utf8_from_cp1252(problem));
+      r.problem = english().say(problem).back() == '?' ? tr("{1} No file was written", problem)
+                                                       : tr("{1}; no file was written", problem);
       r.status = exit_status::kUsage;
       return;
     }
@@ -278,7 +287,7 @@ void write_complete(const CompileOptions& o, const Analysis& a, const FileNames&
     for (const std::string& name : write_compiled_set(*a.model, names, path_of, env.files, extra))
       r.written.push_back(path_of(name));
   } catch (const FileError& e) {
-    r.problem = plain(e.what());
+    r.problem = e.text();
     r.status = exit_status::kFileFailure;
   }
 }
@@ -324,6 +333,15 @@ nlohmann::json outcome_json(const Analysis& a, const Output& output) {
                                                               : nlohmann::json(nullptr);
   j["files"] = output.written;
   if (!output.problem.empty()) j["problem"] = english().say(output.problem);
+  return j;
+}
+
+// The outcome's JSON, with the problem in the run's language beside its
+// English when the run speaks another.
+nlohmann::json outcome_json(const Analysis& a, const Output& output, const Language& language) {
+  nlohmann::json j = outcome_json(a, output);
+  if (!output.problem.empty() && !language.is_english())
+    j["problem_translated"] = language.say(output.problem);
   return j;
 }
 
@@ -388,7 +406,7 @@ std::optional<DocumentRequest> document_request(const CompileOptions& o, const F
   try {
     d.options = document_options(o);
   } catch (const OptionError& e) {
-    env.err << kPrefix << e.message << "\n";
+    env.err << kPrefix << env.language.say(e.message) << "\n";
     *status = exit_status::kUsage;
     return std::nullopt;
   }
@@ -417,11 +435,12 @@ int compile_command(const CompileOptions& o, Environment& env) {
   const Output output = write_output_files(o, a, names, documents, env);
   // The JSON report carries the problem; the others say it after the
   // diagnostics.
-  report_diagnostics(a.diagnostics, *loaded, o.format, env, outcome_json(a, output));
+  report_diagnostics(a.diagnostics, *loaded, o.format, env, outcome_json(a, output, env.language));
   if (o.format != ReportFormat::kJson && !output.problem.empty())
     env.err << kPrefix << env.language.say(output.problem) << "\n";
   if (o.format == ReportFormat::kText) {
-    for (const std::string& path : output.written) env.out << "wrote " << path << "\n";
+    for (const std::string& path : output.written)
+      env.out << env.language.say(tr("wrote {1}", path)) << "\n";
   }
   return output.status;
 }

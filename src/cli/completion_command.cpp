@@ -14,7 +14,8 @@ void add_completion_options(CLI::App& command, CompletionOptions& o) {
 
 int completion_command(const CompletionOptions& o, Environment& env) {
   if (o.program == nullptr) {
-    env.err << "scenario-builder completion: there is no command line to complete\n";
+    env.err << "scenario-builder completion: "
+            << env.language.say(tr("there is no command line to complete")) << "\n";
     return exit_status::kUsage;
   }
   env.out << bash_completion(*o.program);

@@ -48,60 +48,89 @@ void say_doubts(const RoundTrip& t, const FileNames& names, Environment& env) {
     const std::string name = s == &t.sources.line ? names.line_source() : names.train_source();
     for (const DecompiledRow& r : s->rows) {
       if (r.doubt.empty()) continue;
-      if (count++ == 0) env.err << "what no row gives back exactly:\n";
+      if (count++ == 0) env.err << env.language.say(tr("what no row gives back exactly:")) << "\n";
       if (count <= kMostNamed)
-        env.err << "  " << name << ": " << r.doubt << "\n    " << terminal_text(r.text) << "\n";
+        env.err << "  " << name << ": " << env.language.say(r.doubt) << "\n    "
+                << terminal_text(r.text) << "\n";
     }
   }
-  if (count > kMostNamed) env.err << "  and " << count - kMostNamed << " more\n";
+  if (count > kMostNamed)
+    env.err << "  " << env.language.say(tr("and {1} more", count - kMostNamed)) << "\n";
 }
 
 // A code recorded by the compile of the decompiled sources, with the row
 // that recorded it.
 void say_code(const RoundTrip& t, const FileNames& names, const RecordedCode& c, Environment& env) {
-  env.err << "  error " << c.code;
-  if (c.position) env.err << " at " << *c.position << " m";
-  std::string message = english().say(c.message);
+  Message message = c.message;
   if (message.empty()) {
-    message = error_message(c.code);
-    if (!c.detail.empty()) message += ": " + english().say(c.detail);
+    message = c.detail.empty() ? error_message_text(c.code)
+                               : tr("{1}: {2}", error_message_text(c.code), c.detail);
   }
-  env.err << ": " << message << "\n";
+  env.err << "  "
+          << env.language.say(c.position
+                                  ? tr("error {1} at {2} m: {3}", c.code, *c.position, message)
+                                  : tr("error {1}: {2}", c.code, message))
+          << "\n";
   if (!c.place) return;
   const bool line = c.place->source == Source::kLine;
   const DecompiledSource& s = line ? t.sources.line : t.sources.train;
   const auto index = static_cast<std::size_t>(c.place->line - 1);
   if (c.place->line >= 1 && index < s.rows.size())
-    env.err << "    in " << (line ? names.line_source() : names.train_source()) << ": "
-            << terminal_text(s.rows[index].text) << "\n";
+    env.err << "    "
+            << env.language.say(tr("in {1}: {2}", line ? names.line_source() : names.train_source(),
+                                   terminal_text(s.rows[index].text)))
+            << "\n";
+}
+
+// Why the sources did not give the compiled files back: the compile that
+// failed, the differences, or the errors recorded on the way.
+void say_outcome(const RoundTrip& t, Environment& env) {
+  const Language& l = env.language;
+  if (!t.outcome.complete()) {
+    env.err << kPrefix
+            << l.say(t.outcome.fatal_code != 0
+                         ? tr("the sources do not compile (error {1})", t.outcome.fatal_code)
+                         : tr("the sources do not compile"))
+            << "\n";
+  } else if (!t.bytes_same) {
+    env.err << kPrefix << l.say(tr("the sources do not compile back to the same bytes:")) << "\n";
+    for (const Difference& d : t.differences) env.err << "  " << d.text << "\n";
+    env.err << l.say(tr("the records that differ (compiled files \u2192 these sources):")) << "\n";
+    for (const Message& r : t.records) env.err << "  " << l.say(r) << "\n";
+    if (t.differing_records > t.records.size())
+      env.err << "  " << l.say(tr("and {1} more", t.differing_records - t.records.size())) << "\n";
+  } else {
+    env.err << kPrefix
+            << l.say(tr("the sources compile to the same bytes only with errors recorded, which "
+                        "`compile` writes only with --write-on-error:"))
+            << "\n";
+  }
+}
+
+// What a round trip that gives the same bytes says.
+Message same_bytes_text(bool check, bool track_plan) {
+  if (track_plan) {
+    return check ? tr("checked: the sources compile to the same three files byte for byte")
+                 : tr("the sources compile to the same three files byte for byte");
+  }
+  return check ? tr("checked: the sources compile to the same two files byte for byte (with "
+                    "--no-track-plan: there is no track plan, so no curve)")
+               : tr("the sources compile to the same two files byte for byte (with "
+                    "--no-track-plan: there is no track plan, so no curve)");
 }
 
 void say_what_differs(const RoundTrip& t, const FileNames& names, Environment& env) {
-  if (!t.outcome.complete()) {
-    env.err << kPrefix << "the sources do not compile"
-            << (t.outcome.fatal_code != 0 ? " (error " + std::to_string(t.outcome.fatal_code) + ")"
-                                          : std::string())
-            << "\n";
-  } else if (!t.bytes_same) {
-    env.err << kPrefix << "the sources do not compile back to the same bytes:\n";
-    for (const Difference& d : t.differences) env.err << "  " << d.text << "\n";
-    env.err << "the records that differ (compiled files \u2192 these sources):\n";
-    for (const std::string& r : t.records) env.err << "  " << r << "\n";
-    if (t.differing_records > t.records.size())
-      env.err << "  and " << t.differing_records - t.records.size() << " more\n";
-  } else {
-    env.err << kPrefix
-            << "the sources compile to the same bytes only with errors recorded, which `compile` "
-               "writes only with --write-on-error:\n";
-  }
+  say_outcome(t, env);
   if (!t.codes.empty() || !t.pass_codes.empty())
-    env.err << "the compile of these sources records:\n";
+    env.err << env.language.say(tr("the compile of these sources records:")) << "\n";
   for (const RecordedCode& c : t.codes) say_code(t, names, c, env);
   for (const PassCode& c : t.pass_codes)
-    env.err << "  error " << c.code << " at " << c.position << " m: " << error_message(c.code)
+    env.err << "  "
+            << env.language.say(
+                   tr("error {1} at {2} m: {3}", c.code, c.position, error_message_text(c.code)))
             << "\n";
   say_doubts(t, names, env);
-  env.err << "the rows concerned carry a comment `-- doubtful`\n";
+  env.err << env.language.say(tr("the rows concerned carry a comment `-- doubtful`")) << "\n";
 }
 
 // The bytes of the compiled files, the track plan only when it is there.
@@ -167,10 +196,11 @@ int write_sources(const DecompileOptions& o, const RoundTrip& t, const FileNames
     env.files.write_set(
         {{line_path, line.size(), whole(line)}, {train_path, train.size(), whole(train)}});
   } catch (const FileError& e) {
-    env.err << kPrefix << e.what() << "\n";
+    env.err << kPrefix << env.language.say(e.text()) << "\n";
     return exit_status::kFileFailure;
   }
-  for (const std::string& path : {line_path, train_path}) env.out << "wrote " << path << "\n";
+  for (const std::string& path : {line_path, train_path})
+    env.out << env.language.say(tr("wrote {1}", path)) << "\n";
   return exit_status::kOk;
 }
 
@@ -199,7 +229,9 @@ int decompile_command(const DecompileOptions& o, Environment& env) {
   // then there is no item file to go with it.
   const std::optional<CompanionFiles> companions = companion_files(route_file);
   if (!companions) {
-    env.err << kPrefix << route_file << ": not the name of a route file (ID_NUM.dat)\n";
+    env.err << kPrefix
+            << env.language.say(tr("{1}: not the name of a route file (ID_NUM.dat)", route_file))
+            << "\n";
     return exit_status::kUsage;
   }
   const std::optional<CompiledFiles> files = read_compiled_files(route_file, *companions, env);
@@ -216,9 +248,13 @@ int decompile_command(const DecompileOptions& o, Environment& env) {
     return exit_status::kFileFailure;
   }
   if (!nameable(t.sources.scenario, t.sources.treno)) {
-    env.err << kPrefix << "the item file names the scenario \"" << terminal_text(t.sources.scenario)
-            << "\" and the train \"" << terminal_text(t.sources.treno)
-            << "\", which no pair of source names gives back; nothing was written\n";
+    env.err << kPrefix
+            << env.language.say(tr("the item file names the scenario \"{1}\" and the train "
+                                   "\"{2}\", which no pair of source names gives back; nothing "
+                                   "was written",
+                                   terminal_text(t.sources.scenario),
+                                   terminal_text(t.sources.treno)))
+            << "\n";
     return exit_status::kScenarioErrors;
   }
   const FileNames names{t.sources.scenario, t.sources.treno};
@@ -231,10 +267,7 @@ int decompile_command(const DecompileOptions& o, Environment& env) {
     say_what_differs(t, names, env);
     return exit_status::kScenarioErrors;
   }
-  env.out << (o.check ? "checked: " : "") << "the sources compile to the same "
-          << (files->track_plan ? "three" : "two") << " files byte for byte";
-  if (!files->track_plan) env.out << " (with --no-track-plan: there is no track plan, so no curve)";
-  env.out << "\n";
+  env.out << env.language.say(same_bytes_text(o.check, files->track_plan.has_value())) << "\n";
   return exit_status::kOk;
 }
 

@@ -138,9 +138,9 @@ void add_dump_options(CLI::App& command, DumpOptions& o) {
 int dump_command(const DumpOptions& o, Environment& env) {
   const std::optional<CompiledFileKind> kind = compiled_file_kind(o.file);
   if (!kind) {
-    refuse_file_name(o.file, "a compiled file",
-                     "The kind of file is told by its name: ID_linea.dat (track plan), ID_NUM.sim "
-                     "(item file), ID_NUM.dat (route file).",
+    refuse_file_name(o.file, tr("a compiled file"),
+                     tr("The kind of file is told by its name: ID_linea.dat (track plan), "
+                        "ID_NUM.sim (item file), ID_NUM.dat (route file)."),
                      "scenario-builder dump FILE [--json]", env, kPrefix);
     return exit_status::kUsage;
   }

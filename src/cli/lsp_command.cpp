@@ -105,13 +105,15 @@ int lsp_command(const LspOptions& o, std::istream& in, Environment& env) {
     env.err << kPrefix << error << "\n";
     return exit_status::kUsage;
   }
-  env.err << kPrefix << "the preview of the buffers is at " << preview.address() << std::endl;
+  env.err << kPrefix
+          << env.language.say(tr("the preview of the buffers is at {1}", preview.address()))
+          << std::endl;
   return serve_lsp(
       in, env.out, env.files, true,
       [&preview](const ScenarioSources& s, const Language& language) { preview.show(s, language); },
       [&preview](Source source, int line) { preview.cursor(source, line); });
 #else
-  env.err << kPrefix << "this build has no HTTP server for --preview\n";
+  env.err << kPrefix << env.language.say(tr("this build has no HTTP server for --preview")) << "\n";
   return exit_status::kUsage;
 #endif
 }

@@ -11,46 +11,59 @@ namespace sb {
 namespace {
 
 // "the route file", "the line source": a scenario's file of this kind.
-const char* described(ScenarioFileKind kind) {
+Message described(ScenarioFileKind kind) {
   switch (kind) {
     case ScenarioFileKind::kLineSource:
-      return "the line source";
+      return tr("the line source");
     case ScenarioFileKind::kTrainSource:
-      return "the train source";
+      return tr("the train source");
     case ScenarioFileKind::kNotesSource:
-      return "the notes source";
+      return tr("the notes source");
     case ScenarioFileKind::kTrackPlan:
-      return "the track plan";
+      return tr("the track plan");
     case ScenarioFileKind::kItems:
-      return "the item file";
+      return tr("the item file");
     case ScenarioFileKind::kRoute:
-      return "the route file";
+      return tr("the route file");
     case ScenarioFileKind::kCrewDocument:
-      return "a crew document";
+      return tr("a crew document");
   }
-  return "a file";
+  return tr("a file");
 }
 
-constexpr const char* kLeftAsItIs =
-    "; it is left as it is: give --force to replace it, or write elsewhere with -o\n";
-constexpr const char* kLeftAsItIsWithoutForce = "; it is left as it is: write elsewhere with -o\n";
+// What a command says when `output` would replace `input`, which it reads.
+Message replaces_input_text(const std::string& output, const ReadFile& input, bool takes_force) {
+  const Message role = tr(input.role);
+  if (input.path == output) {
+    return takes_force ? tr("{1} is {2} this command reads; it is left as it is: give --force to "
+                            "replace it, or write elsewhere with -o",
+                            output, role)
+                       : tr("{1} is {2} this command reads; it is left as it is: write elsewhere "
+                            "with -o",
+                            output, role);
+  }
+  return takes_force ? tr("{1} is {2} this command reads ({3}); it is left as it is: give --force "
+                          "to replace it, or write elsewhere with -o",
+                          output, role, input.path)
+                     : tr("{1} is {2} this command reads ({3}); it is left as it is: write "
+                          "elsewhere with -o",
+                          output, role, input.path);
+}
 
 }  // namespace
 
 std::vector<ReadFile> compiled_inputs(const std::string& route_file,
                                       const CompanionFiles& companions) {
-  return {{route_file, "the route file"},
-          {companions.item_file, "the item file"},
-          {companions.track_plan_file, "the track plan"}};
+  return {{route_file, N_("the route file")},
+          {companions.item_file, N_("the item file")},
+          {companions.track_plan_file, N_("the track plan")}};
 }
 
 bool replaces_an_input(const std::string& output, const std::vector<ReadFile>& inputs,
                        bool takes_force, Environment& env, std::string_view prefix) {
   for (const ReadFile& input : inputs) {
     if (!env.files.same_file(output, input.path)) continue;
-    env.err << prefix << output << " is " << input.role << " this command reads";
-    if (input.path != output) env.err << " (" << input.path << ")";
-    env.err << (takes_force ? kLeftAsItIs : kLeftAsItIsWithoutForce);
+    env.err << prefix << env.language.say(replaces_input_text(output, input, takes_force)) << "\n";
     return true;
   }
   return false;
@@ -61,15 +74,20 @@ bool refuse_replacing(const std::vector<std::string>& outputs, const std::vector
   for (const std::string& output : outputs) {
     if (output == "-") continue;
     if (env.files.is_directory(output)) {
-      env.err << prefix << output << " is a folder: -o names the file to write\n";
+      env.err << prefix
+              << env.language.say(tr("{1} is a folder: -o names the file to write", output))
+              << "\n";
       return true;
     }
     if (force) continue;
     if (replaces_an_input(output, inputs, true, env, prefix)) return true;
     const std::optional<ScenarioFileKind> kind = scenario_file_kind(output);
     if (kind && env.files.exists(output)) {
-      env.err << prefix << output << " is already there, " << described(*kind) << " of a scenario"
-              << kLeftAsItIs;
+      env.err << prefix
+              << env.language.say(tr("{1} is already there, {2} of a scenario; it is left as it "
+                                     "is: give --force to replace it, or write elsewhere with -o",
+                                     output, described(*kind)))
+              << "\n";
       return true;
     }
   }

@@ -21,7 +21,8 @@
 namespace sb {
 
 // A file that a command reads, with what it is to the command, for the
-// message: "the route file", "the line source".
+// message: "the route file", "the line source" (marked N_, said through the
+// catalogue).
 struct ReadFile {
   std::string path;
   const char* role;

@@ -34,14 +34,16 @@ std::optional<FileNames> find_sources(const ServeOptions& o, Environment& env) {
   for (const std::string& name : env.files.list_files(o.directory)) {
     if (auto id = scenario_from_line_source(name)) {
       if (scenario) {
-        env.err << kPrefix << o.directory << " holds more than one line source\n";
+        env.err << kPrefix
+                << env.language.say(tr("{1} holds more than one line source", o.directory)) << "\n";
         return std::nullopt;
       }
       scenario = *id;
     }
   }
   if (!scenario) {
-    env.err << kPrefix << o.directory << " holds no line source (ID_linea.txt)\n";
+    env.err << kPrefix
+            << env.language.say(tr("{1} holds no line source (ID_linea.txt)", o.directory)) << "\n";
     return std::nullopt;
   }
   if (o.train) return FileNames{*scenario, *o.train};
@@ -50,9 +52,11 @@ std::optional<FileNames> find_sources(const ServeOptions& o, Environment& env) {
     if (number && name == FileNames{*scenario, *number}.train_source()) trains.push_back(*number);
   }
   if (trains.size() != 1) {
-    env.err << kPrefix << o.directory
-            << (trains.empty() ? " holds no train source (" + *scenario + "_NUM-.txt)"
-                               : " holds several train sources: say which with --train")
+    env.err << kPrefix
+            << env.language.say(
+                   trains.empty()
+                       ? tr("{1} holds no train source ({2}_NUM-.txt)", o.directory, *scenario)
+                       : tr("{1} holds several train sources: say which with --train", o.directory))
             << "\n";
     return std::nullopt;
   }
@@ -117,8 +121,11 @@ int serve_until(const ServeOptions& o, Environment& env, const std::atomic<bool>
   const std::optional<FileNames> names = find_sources(o, env);
   if (!names) return exit_status::kUsage;
   if (!is_loopback(o.host)) {
-    env.err << kPrefix << "warning: listening on " << o.host
-            << ", not loopback: anyone who can reach this address sees the scenario\n";
+    env.err << kPrefix
+            << env.language.say(tr("warning: listening on {1}, not loopback: anyone who can "
+                                   "reach this address sees the scenario",
+                                   o.host))
+            << "\n";
   }
   PreviewHub hub(std::to_string(static_cast<long long>(epoch_ms())));
   PreviewServer server(hub, o.host, env.language);
@@ -134,10 +141,13 @@ int serve_until(const ServeOptions& o, Environment& env, const std::atomic<bool>
         *watcher, [&] { return read_sources(o, *names, env); }, hub, stop);
   });
   std::thread listens([&] { server.run(); });
-  env.out << "serving " << names->line_source() << " and " << names->train_source() << " at "
-          << server.address() << " (watching by " << watcher->method() << ")" << std::endl;
+  env.out << env.language.say(tr("serving {1} and {2} at {3} (watching by {4})",
+                                 names->line_source(), names->train_source(), server.address(),
+                                 watcher->method()))
+          << std::endl;
   if (o.open && !open_in_browser(server.address()))
-    env.err << kPrefix << "could not open a browser: open " << server.address() << "\n";
+    env.err << kPrefix
+            << env.language.say(tr("could not open a browser: open {1}", server.address())) << "\n";
   if (ready) ready(server.address());
   while (!stop.load() && !hub.stopped()) std::this_thread::sleep_for(kStopCheckInterval);
   server.stop();
@@ -150,7 +160,10 @@ int serve_until(const ServeOptions& o, Environment& env, const std::atomic<bool>
                 const std::function<void(const std::string&)>&) {
   if (!find_sources(o, env)) return exit_status::kUsage;
   env.err << kPrefix
-          << "this build has no HTTP server: it was built without cpp-httplib (see the README)\n";
+          << env.language.say(
+                 tr("this build has no HTTP server: it was built without cpp-httplib (see the "
+                    "README)"))
+          << "\n";
   return exit_status::kUsage;
 }
 #endif

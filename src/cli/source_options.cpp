@@ -29,10 +29,15 @@ std::optional<WarningOptions> warning_options(const SourceOptions& o, std::strin
     const std::string name = silence ? flag.substr(3) : flag;
     const std::optional<Warning> warning = warning_by_name(name);
     if (!warning) {
-      env.err << "scenario-builder " << command << ": -W" << flag << ": no warning is called \""
-              << name << "\"; the warnings are:";
-      for (const WarningInfo& info : warning_table()) env.err << " " << info.name;
-      env.err << "\n";
+      std::string names;
+      for (const WarningInfo& info : warning_table()) {
+        if (!names.empty()) names += ' ';
+        names += info.name;
+      }
+      env.err << "scenario-builder " << command << ": "
+              << env.language.say(tr("-W{1}: no warning is called \"{2}\"; the warnings are: {3}",
+                                     flag, name, names))
+              << "\n";
       return std::nullopt;
     }
     if (silence) w.silenced.push_back(*warning);
@@ -50,13 +55,19 @@ bool identify(const SourceOptions& o, std::string_view command, Environment& env
   const std::optional<std::string> number =
       o.train_number ? o.train_number : train_from_train_source(o.train_source);
   if (!scenario || scenario->empty()) {
-    env.err << "scenario-builder " << command << ": cannot tell the scenario identifier from \""
-            << o.line_source << "\": name the line source ID_linea.txt or give --scenario ID\n";
+    env.err << "scenario-builder " << command << ": "
+            << env.language.say(tr("cannot tell the scenario identifier from \"{1}\": name the "
+                                   "line source ID_linea.txt or give --scenario ID",
+                                   o.line_source))
+            << "\n";
     return false;
   }
   if (!number || number->empty()) {
-    env.err << "scenario-builder " << command << ": cannot tell the train number from \""
-            << o.train_source << "\": name the train source ID_NUM-.txt or give --train NUM\n";
+    env.err << "scenario-builder " << command << ": "
+            << env.language.say(tr("cannot tell the train number from \"{1}\": name the train "
+                                   "source ID_NUM-.txt or give --train NUM",
+                                   o.train_source))
+            << "\n";
     return false;
   }
   loaded->scenario = *scenario;
@@ -120,7 +131,7 @@ std::optional<LoadedSources> load_sources(const SourceOptions& o, std::string_vi
     loaded->line_text = env.files.read(o.line_source);
     loaded->train_text = env.files.read(o.train_source);
   } catch (const FileError& e) {
-    env.err << "scenario-builder " << command << ": " << e.what() << "\n";
+    env.err << "scenario-builder " << command << ": " << env.language.say(e.text()) << "\n";
     *status = exit_status::kFileFailure;
     return std::nullopt;
   }

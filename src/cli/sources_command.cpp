@@ -43,10 +43,10 @@ int sources_command(const SourcesOptions& o, Environment& env) {
                                       std::pair{names.notes_source(), dati_note()}}) {
       const std::string path = path_in(o.directory, name);
       scrivi_righe(righe, path, env.files);
-      env.out << "wrote " << path << "\n";
+      env.out << env.language.say(tr("wrote {1}", path)) << "\n";
     }
   } catch (const FileError& e) {
-    env.err << kPrefix << e.what() << "\n";
+    env.err << kPrefix << env.language.say(e.text()) << "\n";
     return exit_status::kFileFailure;
   }
   return exit_status::kOk;

@@ -64,8 +64,10 @@ int view_command(const ViewOptions& o, Environment& env) {
       // Shown on the page, in the page's language.
       d.plan_note = env.language.say(tr("No track plan: {1} was not found beside the route file.",
                                         file_name(companions.track_plan_file)));
-      env.err << kPrefix << "no track plan " << companions.track_plan_file
-              << ": the page has no plan of the line\n";
+      env.err << kPrefix
+              << env.language.say(tr("no track plan {1}: the page has no plan of the line",
+                                     companions.track_plan_file))
+              << "\n";
     }
   } catch (const ScenarioReadFailure& f) {
     return exit_status_of(f);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -120,8 +121,8 @@ struct Block {
 // ---- Reading ----
 
 // "1 byte", "2 bytes": the counts in the refusal messages.
-std::string counted_bytes(std::size_t n) {
-  return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+Message counted_bytes(std::size_t n) {
+  return n == 1 ? tr("{1} byte", n) : tr("{1} bytes", n);
 }
 
 // A read position in a buffer, and the record being read. Every read first
@@ -156,8 +157,8 @@ class Decoder {
   }
 
   // Records the fault at `offset` in the current record; always false.
-  bool refuse(std::size_t offset, std::string reason) {
-    if (err_ != nullptr) *err_ = FormatError{record_, offset, std::move(reason)};
+  bool refuse(std::size_t offset, Message reason) {
+    if (err_ != nullptr) *err_ = FormatError{record_, offset, english().say(reason), reason};
     return false;
   }
 
@@ -165,8 +166,8 @@ class Decoder {
   bool present(std::string_view field, std::size_t n) {
     const std::size_t left = bytes_.size() - pos_;
     if (left >= n) return true;
-    return refuse(pos_, "file cut short in " + std::string(field) + ": " + counted_bytes(n) +
-                            " needed, " + std::to_string(left) + " left");
+    return refuse(pos_,
+                  tr("file cut short in {1}: {2} needed, {3} left", field, counted_bytes(n), left));
   }
 
   std::string_view bytes_;
@@ -216,7 +217,7 @@ bool read_value(Decoder& d, TrackValue* v) {
       return true;
     }
   }
-  return d.refuse(start, "unknown type code " + std::to_string(code));
+  return d.refuse(start, tr("unknown type code {1}", code));
 }
 
 }  // namespace
@@ -294,9 +295,8 @@ bool decode_route(std::string_view bytes, std::vector<cella>* out, FormatError* 
   if (bytes.size() % kCellRecordBytes != 0) {
     d.record(n);
     return d.refuse(n * kCellRecordBytes,
-                    "size " + std::to_string(bytes.size()) + " is not a multiple of " +
-                        std::to_string(kCellRecordBytes) + ": the last record has " +
-                        counted_bytes(bytes.size() % kCellRecordBytes));
+                    tr("size {1} is not a multiple of {2}: the last record has {3}", bytes.size(),
+                       kCellRecordBytes, counted_bytes(bytes.size() % kCellRecordBytes)));
   }
   std::vector<cella> cells(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -317,9 +317,8 @@ bool decode_items(std::string_view bytes, std::array<oggetto, kItemCount>* out, 
   }
   if (!d.at_end()) {
     d.record(kItemCount);
-    return d.refuse(d.position(), counted_bytes(bytes.size() - d.position()) +
-                                      " after the last of the " + std::to_string(kItemCount) +
-                                      " records");
+    return d.refuse(d.position(), tr("{1} after the last of the {2} records",
+                                     counted_bytes(bytes.size() - d.position()), kItemCount));
   }
   *out = std::move(items);
   return true;
@@ -342,8 +341,8 @@ bool read_track_values(std::string_view bytes, FormatError* err, F&& f) {
   }
   if (count % 2 != 0) {
     d.record(count);
-    return d.refuse(bytes.size(), "an odd number of values (" + std::to_string(count) +
-                                      ") cannot be split into x and y");
+    return d.refuse(bytes.size(),
+                    tr("an odd number of values ({1}) cannot be split into x and y", count));
   }
   return true;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "compiler/route_model.h"
+#include "translation/message.h"
 
 namespace sb {
 
@@ -83,7 +84,10 @@ void serialize_route(const std::vector<cella>& percorso, const PieceSink& piece,
 struct FormatError {
   std::size_t record = 0;
   std::size_t offset = 0;
+  // The reason in English, for scripts and logs.
   std::string reason;
+  // The reason for a person, in any language (plain `reason` when empty).
+  Message text{};
 };
 
 // Each decoder returns true and fills its output with the whole file, or

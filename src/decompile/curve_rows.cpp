@@ -69,7 +69,7 @@ struct CurveRun {
 // only when the x half was read to its end).
 struct StepScan {
   std::vector<CurveRun> runs;
-  std::string doubt;
+  Message doubt;
   std::size_t points = 0;
 };
 
@@ -90,9 +90,9 @@ std::vector<Candidate> candidates() {
   return out;
 }
 
-std::string no_step_doubt(std::size_t m) {
-  return "metre " + number(static_cast<std::int64_t>(m)) +
-         " of the track plan follows no step of the rule";
+Message no_step_doubt(std::size_t m) {
+  return tr("metre {1} of the track plan follows no step of the rule",
+            number(static_cast<std::int64_t>(m)));
 }
 
 // Follows the points one by one, each from the two before it.
@@ -104,7 +104,7 @@ class StepFollower {
     if (m < 2) {
       const double want_y = m == 0 ? 0 : 1;
       if (x.type != TrackValueType::kInteger || x.value != 0 || y.value != want_y)
-        scan_.doubt = "the track plan does not start at (0, 0) heading along +y";
+        scan_.doubt = tr("the track plan does not start at (0, 0) heading along +y");
       move_to(x, y);
       return;
     }
@@ -140,8 +140,8 @@ class StepFollower {
   void end() {
     if (scan_.doubt.empty() && last_step_ >= 0 && last_step_ != expected_ - 2 &&
         (scan_.runs.empty() || scan_.runs.back().last != last_step_)) {
-      scan_.doubt = "the track plan ends at metre " + number(last_step_) + ", not " +
-                    number(std::int64_t{expected_} - 2);
+      scan_.doubt = tr("the track plan ends at metre {1}, not {2}", number(last_step_),
+                       number(std::int64_t{expected_} - 2));
     }
   }
 
@@ -231,12 +231,13 @@ bool curve_rows(const DecodedScenario& s, Rows& r) {
   bool read = scan_steps(bytes, bytes.size() / 2, expected, &scan);
   if (!read) {
     scan.runs.clear();
-    scan.doubt.clear();
+    scan.doubt = {};
     read = scan_steps(bytes, counted_y_start(bytes), expected, &scan);
   }
   if (static_cast<std::int64_t>(scan.points) != std::int64_t{expected} + 1) {
-    scan.doubt = "the track plan has " + number(static_cast<std::int64_t>(scan.points)) +
-                 " points; a line of this length has " + number(std::int64_t{expected} + 1);
+    scan.doubt =
+        tr("the track plan has {1} points; a line of this length has {2}",
+           number(static_cast<std::int64_t>(scan.points)), number(std::int64_t{expected} + 1));
   }
   const auto classes = curve_classes();
   for (const CurveRun& c : scan.runs) {

@@ -67,7 +67,7 @@ DecodedScenario decoded_scenario(const std::vector<cella>& percorso,
   return s;
 }
 
-void add(Rows& rows, std::string text, RowOrigin origin, std::string doubt) {
+void add(Rows& rows, std::string text, RowOrigin origin, Message doubt) {
   rows.push_back({std::move(text), std::move(origin), std::move(doubt), {}});
 }
 
@@ -116,15 +116,15 @@ std::string generale_row(Row row, std::initializer_list<std::int64_t> values) {
   return s;
 }
 
-std::string text_field(const std::string& t, std::string* doubt) {
+std::string text_field(const std::string& t, Message* doubt) {
   if (t.find_first_of("\r\n") != std::string::npos) {
-    *doubt = "the text holds a line end, which no field can hold";
+    *doubt = tr("the text holds a line end, which no field can hold");
   }
   const bool quote = !t.empty() && (t.find(',') != std::string::npos || is_blank(t.front()) ||
                                     is_blank(t.back()) || t.front() == '"');
   if (!quote) return t;
   if (t.find('"') != std::string::npos) {
-    *doubt = "the text holds a double quote and needs quoting, which no field can give";
+    *doubt = tr("the text holds a double quote and needs quoting, which no field can give");
   }
   std::string s = "\"";
   s += t;
@@ -140,8 +140,8 @@ Long cell_start_position(std::int64_t c) {
   return low32(c * kCellLength);
 }
 
-std::string element_doubt(std::int64_t c) {
-  if (c == 1) return "an element in cell 1, where the compiler keeps its fixed values";
+Message element_doubt(std::int64_t c) {
+  if (c == 1) return tr("an element in cell 1, where the compiler keeps its fixed values");
   return {};
 }
 
@@ -158,9 +158,9 @@ std::vector<RunStart> runs(const DecodedScenario& s, CellValue value) {
   return out;
 }
 
-std::string tail_doubt(const DecodedScenario& s, Byte cella::*field) {
+Message tail_doubt(const DecodedScenario& s, Byte cella::*field) {
   for (std::int64_t c = std::max<std::int64_t>(s.last_cell - 1, 0); c <= s.last_cell; ++c) {
-    if (s.cell(c).*field != 0) return "cell " + number(c) + " holds a value that no row reaches";
+    if (s.cell(c).*field != 0) return tr("cell {1} holds a value that no row reaches", number(c));
   }
   return {};
 }

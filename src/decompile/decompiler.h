@@ -20,6 +20,7 @@
 
 #include "compiler/route_model.h"
 #include "sources/row_syntax.h"
+#include "translation/message.h"
 
 namespace sb {
 
@@ -38,7 +39,7 @@ struct RowOrigin {
 struct DecompiledRow {
   std::string text;  // the line, without its line end
   RowOrigin origin;
-  std::string doubt;                  // what the decompiler could not give back exactly
+  Message doubt;                      // what the decompiler could not give back exactly
   std::vector<std::string> comments;  // put before the row, each a comment line
 };
 

@@ -61,7 +61,7 @@ bool curve_rows(const DecodedScenario& s, Rows& r);
 
 // ---- the rows' common shape ----
 
-void add(Rows& rows, std::string text, RowOrigin origin = {}, std::string doubt = {});
+void add(Rows& rows, std::string text, RowOrigin origin = {}, Message doubt = {});
 RowOrigin cells(std::int64_t first, std::int64_t last);
 RowOrigin item(std::size_t i, std::vector<std::string_view> fields = {});
 
@@ -77,7 +77,7 @@ std::string generale_row(Row row, std::initializer_list<std::int64_t> values);
 
 // A text as the last field of a row: quoted when the reader would otherwise
 // drop or cut part of it. Sets *doubt when no field reads back as `t`.
-std::string text_field(const std::string& t, std::string* doubt);
+std::string text_field(const std::string& t, Message* doubt);
 
 // The position that a point element (signal, boards, sign, slowdown start)
 // needs to land in cell c: the inverse of indice_cella.
@@ -86,7 +86,7 @@ Long point_position(std::int64_t c);
 Long cell_start_position(std::int64_t c);
 
 // An element in cell 1, where the compiler keeps its fixed values.
-std::string element_doubt(std::int64_t c);
+Message element_doubt(std::int64_t c);
 
 // ---- running values ----
 
@@ -102,7 +102,7 @@ using CellValue = int (*)(const cella&);
 // needs a row there of its own.
 std::vector<RunStart> runs(const DecodedScenario& s, CellValue value);
 // A value in the last two cells, which no row reaches.
-std::string tail_doubt(const DecodedScenario& s, Byte cella::*field);
+Message tail_doubt(const DecodedScenario& s, Byte cella::*field);
 // The cells the run row i gives back: from its own to the next row's.
 RowOrigin run_origin(const DecodedScenario& s, const std::vector<RunStart>& rs, std::size_t i);
 

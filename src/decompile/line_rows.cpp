@@ -71,10 +71,10 @@ void kilometric_references(const DecodedScenario& s, Rows& r) {
   // given[i] as the rows: tre, due, uno fill items 81, 82, 83 before the
   // ordering.
   std::optional<std::array<std::size_t, 3>> found = reference_order(want, given);
-  std::string doubt;
+  Message doubt;
   if (!found || !fits) {
     found = std::array<std::size_t, 3>{0, 1, 2};
-    doubt = "no order of the three kilometric references gives these items back";
+    doubt = tr("no order of the three kilometric references gives these items back");
   }
   // Items 83, 82, 81 are read from the rows uno, due, tre.
   const Row rows[] = {Row::kProgressivaTre, Row::kProgressivaDue, Row::kProgressivaUno};
@@ -90,12 +90,12 @@ void kilometric_references(const DecodedScenario& s, Rows& r) {
 void signal_repetition(const DecodedScenario& s, Rows& r) {
   const oggetto& train = s.items[kTrainItem];
   const bool nine = train.valore_c == 9;
-  std::string doubt;
+  Message doubt;
   if (train.valore_b == 0 ? train.valore_c != 0 : (train.valore_c != 4 && !nine)) {
-    doubt = "signal repetition with " + number(train.valore_c) +
-            " codes, which no row gives with this end";
+    doubt = tr("signal repetition with {1} codes, which no row gives with this end",
+               number(train.valore_c));
   } else if (train.valore_a % kCellLength != 0 || train.valore_b % kCellLength != 0) {
-    doubt = "the signal repetition does not start and end on a cell";
+    doubt = tr("the signal repetition does not start and end on a cell");
   }
   add(r,
       generale_row(nine ? Row::kRipetizioneSegnali9 : Row::kRipetizioneSegnali4,
@@ -105,10 +105,11 @@ void signal_repetition(const DecodedScenario& s, Rows& r) {
 
 void generale(const DecodedScenario& s, Rows& r) {
   const oggetto& line = s.items[kLineItem];
-  std::string doubt;
+  Message doubt;
   if (static_cast<Long>(s.cells.size()) - 1 != last_cell_for_length(line.valore_b)) {
-    doubt = "the route has " + number(static_cast<std::int64_t>(s.cells.size())) +
-            " cells; a line of this length has " + number(last_cell_for_length(line.valore_b) + 1);
+    doubt = tr("the route has {1} cells; a line of this length has {2}",
+               number(static_cast<std::int64_t>(s.cells.size())),
+               number(last_cell_for_length(line.valore_b) + 1));
   }
   add(r, generale_row(Row::kLunghezzaPercorso, {line.valore_b}), item(kLineItem, {"valore_b"}),
       doubt);
@@ -124,7 +125,7 @@ void generale(const DecodedScenario& s, Rows& r) {
 
 void gradients(const DecodedScenario& s, Rows& r) {
   const std::vector<RunStart> rs = runs(s, [](const cella& c) { return int{c.pendenza}; });
-  const std::string doubt = tail_doubt(s, &cella::pendenza);
+  const Message doubt = tail_doubt(s, &cella::pendenza);
   for (std::size_t i = 0; i < rs.size(); ++i) {
     const std::int64_t c = rs[i].cell;
     const int gradient = rs[i].value - 100;  // the rule of gradient_per_mille
@@ -137,7 +138,7 @@ void gradients(const DecodedScenario& s, Rows& r) {
       row += ",   ";
     }
     row += number(gradient);
-    add(r, row, run_origin(s, rs, i), i + 1 == rs.size() ? doubt : std::string());
+    add(r, row, run_origin(s, rs, i), i + 1 == rs.size() ? doubt : Message());
   }
 }
 
@@ -147,7 +148,7 @@ struct Span {
   std::int64_t first, last;
   Byte value;
   bool marked;
-  std::string doubt;
+  Message doubt;
 };
 
 // The last cell of the marked span that begins at `start` (its first mark in
@@ -193,10 +194,10 @@ void spans_of_run(const DecodedScenario& s, std::int64_t from, std::int64_t to, 
       return;
     }
     std::int64_t start = m - 3;
-    std::string doubt;
+    Message doubt;
     if (start < first) {
       start = first;
-      doubt = "the mountain mark in cell " + number(m) + " is not a fourth cell of any span";
+      doubt = tr("the mountain mark in cell {1} is not a fourth cell of any span", number(m));
     } else if (start > first) {
       out.push_back({first, start - 1, value, false, {}});
     }
@@ -239,7 +240,7 @@ void mountains(const DecodedScenario& s, Rows& r) {
   for (std::int64_t i = 0; i <= s.last_cell; ++i) {
     const cella& z = s.cell(i);
     if (z.genere == kMountainMark && z.montagna == 0) {
-      r.back().doubt = "cell " + number(i) + " holds a mountain mark outside every span";
+      r.back().doubt = tr("cell {1} holds a mountain mark outside every span", number(i));
       r.back().origin = cells(i, i);
       break;
     }
@@ -271,9 +272,9 @@ void mountains(const DecodedScenario& s, Rows& r) {
     } else if (span.value > 10) {
       tipo = span.value - 256;
     }
-    std::string doubt = span.doubt;
+    Message doubt = span.doubt;
     if (++count > kMaxMountainSpans && doubt.empty())
-      doubt = "more than " + number(kMaxMountainSpans) + " mountain spans";
+      doubt = tr("more than {1} mountain spans", number(kMaxMountainSpans));
     add(r, montagna_row(inizio, fine, tipo), cells(span.first, span.last), doubt);
     previous_fine = fine;
   }
@@ -307,11 +308,11 @@ void boards(const DecodedScenario& s, Rows& r) {
 // The cell of the sign of item i: the cell that names it, else a station end
 // that took it (from next_end on, none of `used`).
 std::int64_t sign_cell(const DecodedScenario& s, std::size_t i, std::size_t& next_end,
-                       const std::set<std::int64_t>& used, std::string& doubt) {
+                       const std::set<std::int64_t>& used, Message& doubt) {
   const auto it = s.sign_cells.find(i);
   if (it != s.sign_cells.end()) {
     if (it->second.size() > 1)
-      doubt = "more than one cell names item " + number(static_cast<std::int64_t>(i));
+      doubt = tr("more than one cell names item {1}", number(static_cast<std::int64_t>(i)));
     return it->second.front();
   }
   // Its cell was taken by a station's end mark; any such cell will do.
@@ -321,8 +322,8 @@ std::int64_t sign_cell(const DecodedScenario& s, std::size_t i, std::size_t& nex
     if (e >= 0 && e != 1 && !used.contains(e)) c = e;
   }
   if (c < 0) {
-    doubt = "the sign of item " + number(static_cast<std::int64_t>(i)) +
-            " has no cell, and no station end could have taken it";
+    doubt = tr("the sign of item {1} has no cell, and no station end could have taken it",
+               number(static_cast<std::int64_t>(i)));
     c = 0;
   }
   return c;
@@ -332,10 +333,10 @@ void signs(const DecodedScenario& s, Rows& r) {
   std::size_t next_end = 0;
   std::set<std::int64_t> used;
   for (std::size_t i = kLastSignItem + 1; i-- > s.lowest_sign;) {
-    std::string doubt;
+    Message doubt;
     const std::int64_t c = sign_cell(s, i, next_end, used, doubt);
     used.insert(c);
-    std::string text_doubt;
+    Message text_doubt;
     const std::string text = text_field(s.items[i].testo, &text_doubt);
     if (doubt.empty()) doubt = text_doubt;
     if (doubt.empty()) doubt = element_doubt(c);

@@ -136,7 +136,11 @@ class Annotations {
   void write() {
     for (auto& [row, whats] : pending_) {
       std::string text = "doubtful";
-      if (!row->doubt.empty()) text += " (" + row->doubt + ")";
+      if (!row->doubt.empty()) {
+        text += " (";
+        text += english().say(row->doubt);
+        text += ')';
+      }
       text += ": ";
       for (std::size_t i = 0; i < whats.size() && i < kNamedInComment; ++i) {
         if (i > 0) text += "; ";
@@ -187,6 +191,12 @@ std::string cell_place(std::size_t c) {
          kilometre_text(static_cast<double>(c) * kCellLength) + ")";
 }
 
+// A cell's record that differs, for the terminal: "cell 65 (km 3+200): dato1 22 → 23".
+Message differing_cell(std::size_t c, const std::vector<FieldChange>& changes) {
+  return tr("cell {1} (km {2}): {3}", c, kilometre_text(static_cast<double>(c) * kCellLength),
+            worded(changes));
+}
+
 // ---- the steps ----
 
 // The route and the item table decoded; false and *refused when a decoder
@@ -220,7 +230,7 @@ void recompile(const CompiledBytes& compiled, RouteModel* m, RoundTrip& t) {
   } catch (const std::exception& x) {
     // Nothing the reader meets escapes it; this is a guard all the same.
     t.outcome = {CompileOutcome::Kind::kNoCells, 0};
-    t.records.push_back(std::string("the compile of the sources failed: ") + x.what());
+    t.records.push_back(tr("the compile of the sources failed: {1}", x.what()));
   }
   t.codes = report.reading.codes;
   t.pass_codes = report.pass;
@@ -228,7 +238,7 @@ void recompile(const CompiledBytes& compiled, RouteModel* m, RoundTrip& t) {
 
 // A record that differs: listed while there are fewer than kListedRecords,
 // counted always.
-void list_record(RoundTrip& t, std::string text) {
+void list_record(RoundTrip& t, Message text) {
   ++t.differing_records;
   if (t.records.size() < kListedRecords) t.records.push_back(std::move(text));
 }
@@ -242,7 +252,7 @@ void compare_records(const CompiledScenario& original, const CompiledScenario& a
     const std::vector<FieldChange> changes =
         record_changes(original.percorso[c], again.percorso[c]);
     if (changes.empty()) continue;
-    list_record(t, cell_place(c) + ": " + worded(changes));
+    list_record(t, differing_cell(c, changes));
     for (const FieldChange& f : changes) {
       std::string what = cell_place(c);
       what += ' ';
@@ -252,14 +262,14 @@ void compare_records(const CompiledScenario& original, const CompiledScenario& a
     }
   }
   if (original.percorso.size() != again.percorso.size()) {
-    list_record(t, "the route has " + std::to_string(original.percorso.size()) + " cells; " +
-                       std::to_string(again.percorso.size()) + " from these sources");
+    list_record(t, tr("the route has {1} cells; {2} from these sources", original.percorso.size(),
+                      again.percorso.size()));
     notes.at_item(kLineItem, {{"valore_b", "the length of the route", "another length"}});
   }
   for (std::size_t i = 0; i < kItemCount; ++i) {
     const std::vector<FieldChange> changes = record_changes(original.oggetti[i], again.oggetti[i]);
     if (changes.empty()) continue;
-    list_record(t, "item " + std::to_string(i) + ": " + worded(changes));
+    list_record(t, tr("item {1}: {2}", i, worded(changes)));
     notes.at_item(i, changes);
   }
 }
@@ -271,12 +281,12 @@ void compare_track_plans(RoundTrip& t, Annotations& notes) {
   for (const Difference& d : t.differences)
     if (d.topic == "track_plan") metre = d.metre;
   if (!metre) {
-    list_record(t, "track plan");
+    list_record(t, tr("track plan"));
     notes.at_metre(0, "the track plan differs");
     return;
   }
   const std::string from = std::to_string(static_cast<Long>(*metre));
-  list_record(t, "track plan: from metre " + from + " on");
+  list_record(t, tr("track plan: from metre {1} on", from));
   notes.at_metre(static_cast<Long>(*metre), "the track plan differs from metre " + from + " on");
 }
 

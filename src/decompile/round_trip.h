@@ -45,7 +45,7 @@ struct RoundTrip {
   // The first records that differ, field by field: "cell 65 (km 3+200):
   // dato1 22 → 23", "item 3: valore_d 27300 → 27360", "track plan: value 70
   // (x of metre 70) differs".
-  std::vector<std::string> records;
+  std::vector<Message> records;
   std::size_t differing_records = 0;  // all of them, beyond the ones listed
 
   // The sources compile, without an error, to the same bytes.

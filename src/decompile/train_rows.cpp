@@ -51,21 +51,21 @@ void generale(const DecodedScenario& s, Rows& r) {
 
 void adhesion(const DecodedScenario& s, Rows& r) {
   const std::vector<RunStart> rs = runs(s, [](const cella& c) { return int{c.aderenza}; });
-  const std::string doubt = tail_doubt(s, &cella::aderenza);
+  const Message doubt = tail_doubt(s, &cella::aderenza);
   for (std::size_t i = 0; i < rs.size(); ++i) {
     std::string row(keyword(Row::kAderenza));
     row += ',';
     row += pad(cell_start_position(rs[i].cell), 8);
     row += ',';
     row += pad(rs[i].value, 6);
-    add(r, row, run_origin(s, rs, i), i + 1 == rs.size() ? doubt : std::string());
+    add(r, row, run_origin(s, rs, i), i + 1 == rs.size() ? doubt : Message());
   }
 }
 
 void speeds(const DecodedScenario& s, Rows& r) {
   // Of the speeds stored as the same fifth, the multiple of 5.
   const std::vector<RunStart> rs = runs(s, speed_limit_kmh);
-  const std::string doubt = tail_doubt(s, &cella::velocita);
+  const Message doubt = tail_doubt(s, &cella::velocita);
   for (std::size_t i = 0; i < rs.size(); ++i) {
     const std::int64_t c = rs[i].cell;
     std::string row(keyword(Row::kVelocita));
@@ -73,7 +73,7 @@ void speeds(const DecodedScenario& s, Rows& r) {
     row += c == 0 ? pad(0, 4) : pad(cell_start_position(c), 8);
     row += ',';
     row += pad(rs[i].value, 6);
-    add(r, row, run_origin(s, rs, i), i + 1 == rs.size() ? doubt : std::string());
+    add(r, row, run_origin(s, rs, i), i + 1 == rs.size() ? doubt : Message());
   }
 }
 
@@ -149,7 +149,7 @@ std::vector<std::size_t> approach_order(const DecodedScenario& s, const CodeWrit
 struct StationArea {
   std::int64_t length = 0;
   std::int64_t field6 = 0;
-  std::string doubt;
+  Message doubt;
 };
 
 StationArea station_area(const oggetto& o) {
@@ -174,14 +174,14 @@ StationArea station_area(const oggetto& o) {
       end += 50;
       if (a.field6 == 0) a.field6 = 1;
     } else if (a.field6 != 0) {
-      a.doubt = "marca3 is set but the area is not lengthened";
+      a.doubt = tr("marca3 is set but the area is not lengthened");
     }
   }
   if (end != o.valore_b && a.doubt.empty())
-    a.doubt = "the station area " + number(o.valore_a) + " to " + number(o.valore_b) +
-              " follows from no length";
+    a.doubt = tr("the station area {1} to {2} follows from no length", number(o.valore_a),
+                 number(o.valore_b));
   if (a.doubt.empty() && (P % kCellLength != 0 || a.length % kStationLengthUnit != 0))
-    a.doubt = "the station's position or length is not one that the reader accepts";
+    a.doubt = tr("the station's position or length is not one that the reader accepts");
   return a;
 }
 
@@ -220,16 +220,18 @@ Writer station_codes(const DecodedScenario& s, const oggetto& o) {
 
 // Why no station row gives back a station whose end mark falls outside the
 // route's cells, or where the reader refuses it (code 24).
-std::string end_outside(const DecodedScenario& s, std::size_t item, Long end,
-                        std::int64_t end_cell) {
-  std::string text = "station item " + number(static_cast<std::int64_t>(item)) + " ends at km " +
-                     kilometre_text(end) + " (" + number(end) + " m, cell " + number(end_cell) +
-                     ")";
+Message end_outside(const DecodedScenario& s, std::size_t item, Long end, std::int64_t end_cell) {
+  const std::string n = number(static_cast<std::int64_t>(item));
   if (end_cell <= s.last_cell)
-    return text + ", at the start of the line, where no station row can end";
-  return text + ", past the route's last cell " + number(s.last_cell) + " (km " +
-         kilometre_text(static_cast<double>(s.last_cell * kCellLength)) +
-         "): no station row puts its end mark there";
+    return tr(
+        "station item {1} ends at km {2} ({3} m, cell {4}), at the start of the line, where "
+        "no station row can end",
+        n, kilometre_text(end), number(end), number(end_cell));
+  return tr(
+      "station item {1} ends at km {2} ({3} m, cell {4}), past the route's last cell {5} "
+      "(km {6}): no station row puts its end mark there",
+      n, kilometre_text(end), number(end), number(end_cell), number(s.last_cell),
+      kilometre_text(static_cast<double>(s.last_cell * kCellLength)));
 }
 
 void stations(const DecodedScenario& s, CodeWriters& w) {
@@ -237,8 +239,8 @@ void stations(const DecodedScenario& s, CodeWriters& w) {
   for (std::size_t k = kFirstStationItem; k <= s.last_station; ++k) {
     const oggetto& o = s.items[k];
     const StationArea area = station_area(o);
-    std::string doubt = area.doubt;
-    std::string name_doubt;
+    Message doubt = area.doubt;
+    Message name_doubt;
     const std::string name = text_field(o.testo, &name_doubt);
     if (doubt.empty()) doubt = name_doubt;
     // Its end mark and approach codes come with it.
@@ -416,8 +418,8 @@ void slowdowns(const DecodedScenario& s, Rows& r) {
     // A d_v whose low 16 bits are 0 still marks the cells before the
     // warning point.
     if (d_v == 0 && before >= 0 && s.cell(before).dato2 == 1) d_v = 65536;
-    std::string doubt;
-    if (x > 1500 && !warning) doubt = "the slowdown has no warning point where it should";
+    Message doubt;
+    if (x > 1500 && !warning) doubt = tr("the slowdown has no warning point where it should");
     if (doubt.empty()) doubt = element_doubt(c);
     const std::int64_t fields[] = {start.dato1, slowdown_length(x, c, e), start.dato3,
                                    before >= 0 ? 1 : 0, d_v};
@@ -439,7 +441,7 @@ void slowdowns(const DecodedScenario& s, Rows& r) {
 // the post-processing: the pass is run on the route without them, and those
 // that it does not place again are points. Sets *doubt when the pass does
 // not give the route's marks back.
-std::set<std::int64_t> points_of_180(const DecodedScenario& s, std::string* doubt) {
+std::set<std::int64_t> points_of_180(const DecodedScenario& s, Message* doubt) {
   std::vector<std::int64_t> candidates;
   for (std::int64_t c = 0; c <= s.last_cell; ++c) {
     const cella& z = s.cell(c);
@@ -470,7 +472,7 @@ std::set<std::int64_t> points_of_180(const DecodedScenario& s, std::string* doub
     const cella& a = m.percorso[static_cast<std::size_t>(c)];
     const cella& b = s.cell(c);
     if (a.genere != b.genere || a.dato1 != b.dato1) {
-      *doubt = "the marks of the post-processing do not come out as in cell " + number(c);
+      *doubt = tr("the marks of the post-processing do not come out as in cell {1}", number(c));
       break;
     }
   }
@@ -481,7 +483,7 @@ std::set<std::int64_t> points_of_180(const DecodedScenario& s, std::string* doub
 // they stand; a kind-12 cell of 180 may be a mark of the post-processing or
 // a point of value 180 (points_of_180).
 void abbattimento(const DecodedScenario& s, Rows& r) {
-  std::string pass_doubt;
+  Message pass_doubt;
   const std::set<std::int64_t> points = points_of_180(s, &pass_doubt);
   for (std::int64_t c = 0; c <= s.last_cell; ++c) {
     const cella& z = s.cell(c);
@@ -494,7 +496,7 @@ void abbattimento(const DecodedScenario& s, Rows& r) {
     } else {
       continue;
     }
-    std::string doubt = element_doubt(c);
+    Message doubt = element_doubt(c);
     if (doubt.empty() && !pass_doubt.empty()) doubt = pass_doubt;
     std::string row(keyword(Row::kAbbattimento));
     row += ",   ";

@@ -7,6 +7,7 @@
 
 #include "compiler/source_text.h"
 #include "support/text_encoding.h"
+#include "translation/language.h"
 
 namespace sb {
 
@@ -35,6 +36,10 @@ std::string character_name(std::string_view utf8) {
   return std::string(code) + " (" + std::string(utf8) + ")";
 }
 
+NotesProblem problem_at(int line, int column, Message text) {
+  return NotesProblem{line, column, english().say(text), std::move(text)};
+}
+
 // The first character of a UTF-8 text that Windows-1252 lacks.
 std::optional<NotesProblem> unmapped_character(std::string_view text) {
   int line = 1, column = 1;
@@ -51,10 +56,10 @@ std::optional<NotesProblem> unmapped_character(std::string_view text) {
     std::vector<std::size_t> unmapped;
     if (n > 1) cp1252_from_utf8(text.substr(i, n), &unmapped);
     if (!unmapped.empty())
-      return NotesProblem{line, column,
-                          "the character " + character_name(text.substr(i, n)) +
-                              " is not in Windows-1252, the code page of the crew documents: "
-                              "write it otherwise"};
+      return problem_at(line, column,
+                        tr("the character {1} is not in Windows-1252, the code page of the crew "
+                           "documents: write it otherwise",
+                           character_name(text.substr(i, n))));
     i += n;
     ++column;
   }
@@ -66,10 +71,11 @@ std::optional<NotesProblem> unmapped_character(std::string_view text) {
 std::variant<std::string, NotesProblem> route_notes_text(std::string_view text) {
   const TextForm form = text_form(text);
   if (form == TextForm::kUtf16Le || form == TextForm::kUtf16Be || form == TextForm::kBinary)
-    return NotesProblem{0, 0,
-                        form == TextForm::kBinary
-                            ? "it holds NUL bytes, and is no text: save it as UTF-8 or Windows-1252"
-                            : "it is saved as UTF-16: save it as UTF-8 or Windows-1252"};
+    return problem_at(
+        0, 0,
+        form == TextForm::kBinary
+            ? tr("it holds NUL bytes, and is no text: save it as UTF-8 or Windows-1252")
+            : tr("it is saved as UTF-16: save it as UTF-8 or Windows-1252"));
   if (form == TextForm::kUtf8WithMark) text.remove_prefix(kUtf8Mark.size());
   std::string cp1252(text);
   if (is_utf8(text)) {

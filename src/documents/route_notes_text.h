@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "translation/message.h"
+
 namespace sb {
 
 // Why a notes text cannot become a document: a character that
@@ -15,7 +17,8 @@ namespace sb {
 struct NotesProblem {
   int line = 0;  // 0 when the problem is the whole file's
   int column = 0;
-  std::string what;  // in UTF-8
+  std::string what;  // in UTF-8, English
+  Message text{};    // the same, to be said in any language
 };
 
 // The document's bytes from the text as read: UTF-8 (with or without its

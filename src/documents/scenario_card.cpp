@@ -7,6 +7,7 @@
 #include "documents/card_plan.h"
 #include "documents/document_lines.h"
 #include "sources/row_syntax.h"
+#include "support/text_encoding.h"
 
 namespace sb {
 
@@ -222,55 +223,72 @@ std::string train_card_text(const RouteModel& m, const ReaderReport& r, const Do
 
 namespace {
 
-// The message for a name that `names` does not hold: what is named so, and
-// the nearest name when there is one.
-std::string unknown(std::string_view option, const std::string& name, std::string_view what,
-                    std::string_view explained, const std::vector<std::string_view>& names) {
-  std::string text = std::string(option) + ": no " + std::string(what) + " is called \"" + name +
-                     "\" (" + std::string(explained) + ")";
-  if (const auto near = nearest_name(name, names))
-    text += "; did you mean \"" + std::string(*near) + "\"?";
-  return text;
+// A name of the sources (Windows-1252) as a message says it, in UTF-8.
+std::string said(std::string_view name) {
+  return utf8_from_cp1252(std::string(name));
 }
 
-std::string station_problem(std::string_view option, const std::string& name,
-                            const std::vector<TimetableStation>& timetable) {
+// The message for a station that the timetable does not hold, with the
+// nearest name when there is one.
+Message station_problem(std::string_view option, const std::string& name,
+                        const std::vector<TimetableStation>& timetable) {
   std::vector<std::string_view> names;
   for (const TimetableStation& s : timetable) names.push_back(s.name);
   if (std::find(names.begin(), names.end(), name) != names.end()) return {};
-  return unknown(option, name, "station of the train source",
-                 "a station is named as its `stazione` row spells it", names);
+  if (const auto near = nearest_name(name, names))
+    return tr(
+        "{1}: no station of the train source is called \"{2}\" (a station is named as its "
+        "`stazione` row spells it); did you mean \"{3}\"?",
+        option, said(name), said(*near));
+  return tr(
+      "{1}: no station of the train source is called \"{2}\" (a station is named as its "
+      "`stazione` row spells it)",
+      option, said(name));
 }
 
-std::string break_problem(const std::string& name, const std::vector<TimetableStation>& timetable) {
-  if (std::string p = station_problem("--card-break", name, timetable); !p.empty()) return p;
-  if (name != timetable.front().name && name != timetable.back().name) return {};
-  return "--card-break: \"" + name + "\" is the " +
-         (name == timetable.front().name ? "first" : "last") +
-         " station of the timetable: a card can end only at a station between the first and the "
-         "last";
+Message break_problem(const std::string& name, const std::vector<TimetableStation>& timetable) {
+  if (Message p = station_problem("--card-break", name, timetable); !p.empty()) return p;
+  if (name == timetable.front().name)
+    return tr(
+        "--card-break: \"{1}\" is the first station of the timetable: a card can end only "
+        "at a station between the first and the last",
+        said(name));
+  if (name == timetable.back().name)
+    return tr(
+        "--card-break: \"{1}\" is the last station of the timetable: a card can end only "
+        "at a station between the first and the last",
+        said(name));
+  return {};
+}
+
+Message tunnel_problem(const std::string& name, const std::vector<std::string_view>& names) {
+  if (const auto near = nearest_name(name, names))
+    return tr(
+        "--tunnel: no tunnel is called \"{1}\" (a tunnel is a `montagna` span with a sign "
+        "that holds \"Galleria\" at most {2} m before its start); did you mean \"{3}\"?",
+        said(name), kTunnelSignReach, said(*near));
+  return tr(
+      "--tunnel: no tunnel is called \"{1}\" (a tunnel is a `montagna` span with a sign "
+      "that holds \"Galleria\" at most {2} m before its start)",
+      said(name), kTunnelSignReach);
 }
 
 }  // namespace
 
-std::string option_name_problem(const RouteModel& m, const ReaderReport& r,
-                                const DocumentOptions& o) {
+Message option_name_problem(const RouteModel& m, const ReaderReport& r, const DocumentOptions& o) {
   const std::vector<TimetableStation> timetable = timetable_of(m, r);
   for (const StopTime& s : o.stops)
-    if (std::string p = station_problem("--stop", s.station, timetable); !p.empty()) return p;
+    if (Message p = station_problem("--stop", s.station, timetable); !p.empty()) return p;
   for (const StationChainage& s : o.chainages)
-    if (std::string p = station_problem("--station-km", s.station, timetable); !p.empty()) return p;
+    if (Message p = station_problem("--station-km", s.station, timetable); !p.empty()) return p;
   for (const std::string& s : o.card_breaks)
-    if (std::string p = break_problem(s, timetable); !p.empty()) return p;
+    if (Message p = break_problem(s, timetable); !p.empty()) return p;
   std::vector<std::string> tunnel_names;
   for (const Tunnel& t : tunnels_of(m, r)) tunnel_names.push_back(t.name);
   const std::vector<std::string_view> names(tunnel_names.begin(), tunnel_names.end());
   for (const std::string& t : o.tunnels) {
     if (std::find(names.begin(), names.end(), t) != names.end()) continue;
-    return unknown("--tunnel", t, "tunnel",
-                   "a tunnel is a `montagna` span with a sign that holds \"Galleria\" at most " +
-                       std::to_string(kTunnelSignReach) + " m before its start",
-                   names);
+    return tunnel_problem(t, names);
   }
   return {};
 }

@@ -13,9 +13,9 @@ namespace sb {
 
 // What an option names that the scenario does not have (a station, a
 // tunnel), or a card break at the first or last station: the message,
-// naming the option and the value; empty when every name is known.
-std::string option_name_problem(const RouteModel& m, const ReaderReport& r,
-                                const DocumentOptions& o);
+// naming the option and the value, the names in UTF-8; empty when every
+// name is known.
+Message option_name_problem(const RouteModel& m, const ReaderReport& r, const DocumentOptions& o);
 
 // The card's bytes, in Windows-1252, each line followed by CR LF.
 std::string train_card_text(const RouteModel& m, const ReaderReport& r, const DocumentOptions& o);

@@ -180,7 +180,7 @@ std::string backup_name(const std::string& path) {
 // throws passes through, with the temporary file deleted as well.
 void write_temporary(const FileSystem::PendingFile& file, const std::string& temporary) {
   NewFile f;
-  if (!f.create(temporary)) throw FileError(file.path, "write", std::strerror(errno));
+  if (!f.create(temporary)) throw FileError(file.path, "write", errno_code(errno));
   // Without the room, no piece is produced: the failure is reported below.
   bool written = f.reserve(file.size);
   int err = written ? 0 : errno;
@@ -203,7 +203,7 @@ void write_temporary(const FileSystem::PendingFile& file, const std::string& tem
   if (written && !closed) err = errno;
   if (!written || !closed) {
     delete_file(temporary);
-    throw FileError(file.path, "write", std::strerror(err));
+    throw FileError(file.path, "write", errno_code(err));
   }
 }
 
@@ -228,11 +228,77 @@ Older keep_older(const std::string& path, const std::string& backup) {
 
 }  // namespace
 
-FileError::FileError(std::string path, std::string operation, std::string reason)
+FileFault file_fault_of(const std::error_code& ec) {
+  struct Kind {
+    std::errc condition;
+    FileFault fault;
+  };
+  static constexpr Kind kKinds[] = {
+      {std::errc::no_such_file_or_directory, FileFault::kNotFound},
+      {std::errc::permission_denied, FileFault::kPermissionDenied},
+      {std::errc::is_a_directory, FileFault::kIsDirectory},
+      {std::errc::not_a_directory, FileFault::kNotDirectory},
+      {std::errc::no_space_on_device, FileFault::kNoSpace},
+      {std::errc::read_only_file_system, FileFault::kReadOnly},
+      {std::errc::file_exists, FileFault::kExists},
+      {std::errc::filename_too_long, FileFault::kNameTooLong},
+      {std::errc::file_too_large, FileFault::kTooLarge},
+      {std::errc::io_error, FileFault::kInputOutput},
+  };
+  for (const Kind& k : kKinds)
+    if (ec == k.condition) return k.fault;
+  return FileFault::kOther;
+}
+
+FileError::FileError(std::string path, std::string operation, std::string reason, FileFault fault)
     : std::runtime_error("cannot " + operation + " " + path + ": " + reason),
       path_(std::move(path)),
       operation_(std::move(operation)),
-      reason_(std::move(reason)) {}
+      reason_(std::move(reason)),
+      fault_(fault) {}
+
+FileError::FileError(std::string path, std::string operation, const std::error_code& ec)
+    : FileError(std::move(path), std::move(operation),
+                ec.category() == std::generic_category() ? std::strerror(ec.value()) : ec.message(),
+                file_fault_of(ec)) {}
+
+Message FileError::reason_text() const {
+  // The English of each is the C library's own wording of it.
+  switch (fault_) {
+    case FileFault::kOther:
+      break;
+    case FileFault::kNotFound:
+      return tr("No such file or directory");
+    case FileFault::kPermissionDenied:
+      return tr("Permission denied");
+    case FileFault::kIsDirectory:
+      return tr("Is a directory");
+    case FileFault::kNotDirectory:
+      return tr("Not a directory");
+    case FileFault::kNoSpace:
+      return tr("No space left on device");
+    case FileFault::kReadOnly:
+      return tr("Read-only file system");
+    case FileFault::kExists:
+      return tr("File exists");
+    case FileFault::kNameTooLong:
+      return tr("File name too long");
+    case FileFault::kTooLarge:
+      return tr("File too large");
+    case FileFault::kInputOutput:
+      return tr("Input/output error");
+  }
+  return plain(reason_);
+}
+
+Message FileError::text() const {
+  if (operation_ == "read") return tr("cannot read {1}: {2}", path_, reason_text());
+  if (operation_ == "write") return tr("cannot write {1}: {2}", path_, reason_text());
+  if (operation_ == "delete") return tr("cannot delete {1}: {2}", path_, reason_text());
+  if (operation_ == "create the directory")
+    return tr("cannot create the directory {1}: {2}", path_, reason_text());
+  return plain(what());
+}
 
 bool DiskFileSystem::exists(const std::string& path) {
   std::error_code ec;
@@ -241,7 +307,7 @@ bool DiskFileSystem::exists(const std::string& path) {
 
 std::string DiskFileSystem::read(const std::string& path) {
   std::FILE* f = open_for_reading(path);
-  if (f == nullptr) throw FileError(path, "read", std::strerror(errno));
+  if (f == nullptr) throw FileError(path, "read", errno_code(errno));
   // Read straight into a string of the file's size: a large file is neither
   // copied through a buffer nor moved as the string grows. A file that has
   // grown meanwhile is read to its end all the same.
@@ -258,7 +324,7 @@ std::string DiskFileSystem::read(const std::string& path) {
   const bool failed = std::ferror(f) != 0;
   const int err = errno;
   std::fclose(f);
-  if (failed) throw FileError(path, "read", std::strerror(err));
+  if (failed) throw FileError(path, "read", errno_code(err));
   return bytes;
 }
 
@@ -290,7 +356,7 @@ class DiskPieces : public PieceReader {
   ~DiskPieces() override { std::fclose(f_); }
   std::size_t read(char* buffer, std::size_t size) override {
     const std::size_t n = std::fread(buffer, 1, size, f_);
-    if (n < size && std::ferror(f_) != 0) throw FileError(path_, "read", std::strerror(errno));
+    if (n < size && std::ferror(f_) != 0) throw FileError(path_, "read", errno_code(errno));
     return n;
   }
 
@@ -307,7 +373,7 @@ std::unique_ptr<PieceReader> FileSystem::read_pieces(const std::string& path) {
 
 std::unique_ptr<PieceReader> DiskFileSystem::read_pieces(const std::string& path) {
   std::FILE* f = open_for_reading(path);
-  if (f == nullptr) throw FileError(path, "read", std::strerror(errno));
+  if (f == nullptr) throw FileError(path, "read", errno_code(errno));
   // The stream's own buffer is not needed: every read asks for a large piece.
   std::setvbuf(f, nullptr, _IONBF, 0);
   return std::make_unique<DiskPieces>(path, f);
@@ -419,20 +485,20 @@ void DiskFileSystem::write_set(const std::vector<PendingFile>& set) {
       delete_file(temporaries[j]);
       if (older[j] == Older::kKept) delete_file(backup_name(set[j].path));
     }
-    throw FileError(set[i].path, "write", ec.message());
+    throw FileError(set[i].path, "write", ec);
   }
   for (std::size_t i = 0; i < set.size(); ++i)
     if (older[i] == Older::kKept) delete_file(backup_name(set[i].path));
 }
 
 void DiskFileSystem::remove(const std::string& path) {
-  if (delete_file(path) != 0) throw FileError(path, "delete", std::strerror(errno));
+  if (delete_file(path) != 0) throw FileError(path, "delete", errno_code(errno));
 }
 
 void DiskFileSystem::create_directories(const std::string& path) {
   std::error_code ec;
   fs::create_directories(native_path(path), ec);
-  if (ec) throw FileError(path, "create the directory", ec.message());
+  if (ec) throw FileError(path, "create the directory", ec);
 }
 
 std::vector<std::string> DiskFileSystem::list_files(const std::string& directory) {

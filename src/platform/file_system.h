@@ -10,23 +10,64 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
+
+#include "translation/message.h"
 
 namespace sb {
 
-// A file operation that failed: which file, and the operating system's reason.
+// The common faults of a file operation, by kind, so that the tools can word
+// them in the user's language; any other fault is told in the system's words.
+enum class FileFault {
+  kOther,
+  kNotFound,
+  kPermissionDenied,
+  kIsDirectory,
+  kNotDirectory,
+  kNoSpace,
+  kReadOnly,
+  kExists,
+  kNameTooLong,
+  kTooLarge,
+  kInputOutput,
+};
+
+// The kind of a system error (errno's, or Windows' through std::error_code).
+FileFault file_fault_of(const std::error_code& ec);
+
+// A file operation that failed: which file, the kind of fault and the
+// operating system's reason, in the system's words.
 class FileError : public std::runtime_error {
  public:
-  FileError(std::string path, std::string operation, std::string reason);
+  FileError(std::string path, std::string operation, std::string reason,
+            FileFault fault = FileFault::kOther);
+  // The reason and its kind from a system error: errno's text for a code of
+  // the generic category, the system's for others.
+  FileError(std::string path, std::string operation, const std::error_code& ec);
   const std::string& path() const { return path_; }
   const std::string& operation() const { return operation_; }
   const std::string& reason() const { return reason_; }
+  FileFault fault() const { return fault_; }
+
+  // The reason for a person: a common fault worded by the catalogue, any
+  // other as the system says it.
+  Message reason_text() const;
+  // The whole failure for a person, "cannot read PATH: REASON", one sentence
+  // per operation; what() is its English.
+  Message text() const;
 
  private:
   std::string path_;
   std::string operation_;
   std::string reason_;
+  FileFault fault_;
 };
+
+// The error of errno's value `e`, for FileError.
+inline std::error_code errno_code(int e) {
+  return {e, std::generic_category()};
+}
 
 // A file read from its start, piece by piece, so that a large file need not
 // be held in memory whole.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "translation/language.h"
+
 namespace sb {
 
 namespace {
@@ -23,21 +25,47 @@ const char* describe_kind(CompiledFileKind g) {
   return "compiled file";
 }
 
-std::string refusal_message(std::string_view file, CompiledFileKind g, const FormatError& e) {
-  std::string s(file);
-  if (e.reason == kEmptyFile) {
-    return s + ": " + kEmptyFile + ", which no " + describe_kind(g) +
-           " is: compile the sources again";
+namespace {
+
+Message reason_of(const FormatError& e) {
+  return e.text.empty() ? plain(e.reason) : e.text;
+}
+
+}  // namespace
+
+Message refusal_text(std::string_view file, CompiledFileKind g, const FormatError& e) {
+  const bool empty = e.reason == kEmptyFile;
+  switch (g) {
+    case CompiledFileKind::kRoute:
+      if (empty)
+        return tr(
+            "{1}: the file is empty (0 bytes), which no route file is: compile the "
+            "sources again",
+            file);
+      return tr("{1}: not a valid route file: record {2}, byte offset {3}: {4}", file, e.record,
+                e.offset, reason_of(e));
+    case CompiledFileKind::kItems:
+      if (empty)
+        return tr(
+            "{1}: the file is empty (0 bytes), which no item file is: compile the "
+            "sources again",
+            file);
+      return tr("{1}: not a valid item file: record {2}, byte offset {3}: {4}", file, e.record,
+                e.offset, reason_of(e));
+    case CompiledFileKind::kTrackPlan:
+      break;
   }
-  s += ": not a valid ";
-  s += describe_kind(g);
-  s += ": record ";
-  s += std::to_string(e.record);
-  s += ", byte offset ";
-  s += std::to_string(e.offset);
-  s += ": ";
-  s += e.reason;
-  return s;
+  if (empty)
+    return tr(
+        "{1}: the file is empty (0 bytes), which no track plan is: compile the "
+        "sources again",
+        file);
+  return tr("{1}: not a valid track plan: record {2}, byte offset {3}: {4}", file, e.record,
+            e.offset, reason_of(e));
+}
+
+std::string refusal_message(std::string_view file, CompiledFileKind g, const FormatError& e) {
+  return english().say(refusal_text(file, g, e));
 }
 
 bool refuse_if_empty(std::string_view bytes, FormatError* err) {

@@ -20,6 +20,8 @@ const char* describe_kind(CompiledFileKind g);
 // The text that a refused file gets on the error stream:
 // "FILE: not a valid route file: record R, byte offset O: REASON", or for an
 // empty file the words of refuse_if_empty.
+Message refusal_text(std::string_view file, CompiledFileKind g, const FormatError& e);
+// The same in English.
 std::string refusal_message(std::string_view file, CompiledFileKind g, const FormatError& e);
 
 // Every compiled file holds records, so that a file of no bytes is none of

@@ -18,14 +18,15 @@ std::string read_or_throw(const std::string& path, Environment& env, std::string
   try {
     return env.files.read(path);
   } catch (const FileError& e) {
-    env.err << prefix << "cannot read " << e.path() << ": " << e.reason() << "\n";
+    env.err << prefix << env.language.say(tr("cannot read {1}: {2}", e.path(), e.reason_text()))
+            << "\n";
     throw ScenarioReadFailure{ScenarioReadFailure::Cause::kUnreadable};
   }
 }
 
 [[noreturn]] void refuse(const std::string& path, CompiledFileKind kind, const FormatError& e,
                          Environment& env, std::string_view prefix) {
-  env.err << prefix << refusal_message(path, kind, e) << "\n";
+  env.err << prefix << env.language.say(refusal_text(path, kind, e)) << "\n";
   throw ScenarioReadFailure{ScenarioReadFailure::Cause::kRefused};
 }
 
@@ -44,13 +45,21 @@ std::string route_file_of(const std::string& given, Environment& env, std::strin
   }
   if (routes.size() == 1) return folder + "/" + routes[0];
   if (routes.empty()) {
-    env.err << prefix << given
-            << ": neither a route file (ID_NUM.dat) nor a folder that holds one\n";
+    env.err << prefix
+            << env.language.say(
+                   tr("{1}: neither a route file (ID_NUM.dat) nor a folder that holds one", given))
+            << "\n";
   } else {
-    env.err << prefix << given << ": the folder holds " << routes.size()
-            << " route files; name the one to read (";
-    for (std::size_t i = 0; i < routes.size(); ++i) env.err << (i ? ", " : "") << routes[i];
-    env.err << ")\n";
+    std::string names;
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+      if (i > 0) names += ", ";
+      names += routes[i];
+    }
+    env.err << prefix
+            << env.language.say(
+                   tr("{1}: the folder holds {2} route files; name the one to read ({3})", given,
+                      routes.size(), names))
+            << "\n";
   }
   throw ScenarioReadFailure{ScenarioReadFailure::Cause::kNotFound};
 }
@@ -63,7 +72,9 @@ CompiledScenario read_records(const std::string& route_file, Environment& env,
                               std::string_view prefix, std::string* track_plan_file) {
   const std::optional<CompanionFiles> companions = companion_files(route_file);
   if (!companions) {
-    env.err << prefix << route_file << ": not the name of a route file (ID_NUM.dat)\n";
+    env.err << prefix
+            << env.language.say(tr("{1}: not the name of a route file (ID_NUM.dat)", route_file))
+            << "\n";
     throw ScenarioReadFailure{ScenarioReadFailure::Cause::kNotFound};
   }
   CompiledScenario s;
@@ -113,7 +124,8 @@ bool same_track_plans(const std::string& a, const std::string& b, Environment& e
       if (na < kPiece) break;
     }
   } catch (const FileError& e) {
-    env.err << prefix << "cannot read " << e.path() << ": " << e.reason() << "\n";
+    env.err << prefix << env.language.say(tr("cannot read {1}: {2}", e.path(), e.reason_text()))
+            << "\n";
     throw ScenarioReadFailure{ScenarioReadFailure::Cause::kUnreadable};
   }
   // An empty plan is refused by name as a damaged one is.

@@ -185,9 +185,17 @@ TEST(CompileCommand, TheOutcomeIsSaidInTheLanguageAndKeptEnglishForScripts) {
   o.format = ReportFormat::kJson;
   json.run(kCleanLineHead + "[fine]\r\n", train, o);
   EXPECT_EQ(json.status, exit_status::kFatal);
-  EXPECT_EQ(nlohmann::json::parse(json.out.str())["problem"],
+  const nlohmann::json report = nlohmann::json::parse(json.out.str());
+  EXPECT_EQ(report["problem"],
             "error 1250: a reserved slot (item 85 parametro1 or cell 1 dato1) was already set by "
             "the sources: no compiled file was written");
+  // The translation beside it, only when the run speaks another language.
+  EXPECT_EQ(report["problem_translated"],
+            "errore 1250: una posizione riservata (oggetto 85 parametro1 o cella 1 dato1) era già "
+            "stata riempita dalle sorgenti: non è stato scritto alcun file compilato");
+  Compilation english_json;
+  english_json.run(kCleanLineHead + "[fine]\r\n", train, o);
+  EXPECT_FALSE(nlohmann::json::parse(english_json.out.str()).contains("problem_translated"));
 }
 
 TEST(CompileCommand, NoLineLengthWritesNothing) {

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "platform/exit_status.h"
+#include "support/command_run.h"
 #include "support/compiled_scenario_fixture.h"
 #include "support/memory_file_system.h"
 
@@ -86,6 +88,55 @@ TEST(DecompileCommand, SaysWhatDiffersAndWhatIsDamaged) {
       std::string::npos)
       << damaged.err;
   EXPECT_EQ(run(files, {"decompile", "nowhere"}).status, exit_status::kUsage);
+}
+
+// The round trip's report in the pseudo-language: its own lines (the
+// headings, the records that differ, the advice) went through the catalogue;
+// the lines of the semantic diff, indented under their heading, are left to
+// the words of `diff` (the doubts are held to the catalogue in
+// decompiler_test).
+// The exit status is the English one, and the files written are the same
+// bytes.
+TEST(DecompileCommand, TheRoundTripsReportIsSaidInTheRunsLanguage) {
+  CompiledFiles changed = builtin();
+  changed.route[15 * 500] = 7;  // a kind that no row makes
+  std::map<std::string, CommandRun> runs;
+  std::map<std::string, std::map<std::string, std::string>> written;
+  for (const char* language : {"en", "pseudo", "it"}) {
+    testing::MemoryFileSystem files;
+    put(files, "in", changed);
+    runs[language] = run(files, {"decompile", "in", "-o", "src", "--lang", language});
+    written[language] = files.files;
+  }
+  EXPECT_EQ(runs["en"].status, exit_status::kScenarioErrors);
+  for (const char* language : {"pseudo", "it"}) {
+    EXPECT_EQ(runs[language].status, runs["en"].status) << language;
+    EXPECT_EQ(written[language], written["en"]) << language;
+  }
+  std::istringstream lines(runs["pseudo"].err);
+  std::string line;
+  bool in_records = false;
+  int checked = 0;
+  while (std::getline(lines, line)) {
+    const bool indented = line.rfind("  ", 0) == 0;
+    if (!indented) in_records = false;
+    if (!indented || in_records) {
+      std::string words = line;
+      if (words.rfind("scenario-builder decompile: ", 0) == 0) words.erase(0, 28);
+      // The field's name in a record that differs stays as the records spell it.
+      const std::vector<std::string> plain = testing::plain_words(words, {"genere"});
+      EXPECT_TRUE(plain.empty()) << line << "\n" << runs["pseudo"].err;
+      ++checked;
+    }
+    if (!indented && line.find("\u2192") != std::string::npos) in_records = true;
+  }
+  EXPECT_GE(checked, 4) << runs["pseudo"].err;
+  EXPECT_NE(runs["it"].err.find("i record che differiscono (file compilati \u2192 queste "
+                                "sorgenti):\n  cella 500 (km 25+000): genere 7 \u2192 0\n"),
+            std::string::npos)
+      << runs["it"].err;
+  EXPECT_NE(runs["it"].err.find("le righe interessate portano il commento `-- doubtful`\n"),
+            std::string::npos);
 }
 
 // A damaged scenario that decodes (a fuzzer's find: a route of 201 cells and

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/commands.h"
@@ -243,6 +245,155 @@ TEST(CommandLineLanguage, AnUnknownLanguageIsRefusedWithTheLanguagesSpoken) {
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.err,
             "scenario-builder: --lang: no language `fr`; the languages are en, it, pseudo\n");
+}
+
+// The failures the commands report themselves, each on a file system in
+// memory set up for it: a file missing, unreadable or unwritable, an
+// author's file that would be replaced, a damaged or empty compiled file, a
+// name that says no kind of file, a folder with no scenario, an option's
+// value refused. `prepare` runs before the command.
+struct Failure {
+  const char* name;
+  std::function<void(CommandRun&)> prepare;
+  std::vector<const char*> args;
+};
+
+// The built-in sources written into `w`, the file system's log then left
+// where the next operation is the command's.
+void with_sources(CommandRun& c) {
+  c.run({"sources", "-o", "w"});
+}
+
+// The next operation that can fail, and every one after it, fails with `e`.
+std::function<void(CommandRun&)> failing_from_now_on(std::errc e) {
+  return [e](CommandRun& c) {
+    with_sources(c);
+    c.files.fail_at = static_cast<int>(c.files.log.size()) + 1;
+    c.files.fail_from_then_on = true;
+    c.files.fail_with = e;
+  };
+}
+
+const std::vector<Failure>& failures() {
+  static const std::vector<Failure> kFailures = {
+      {"missing", [](CommandRun&) {}, {"check", "w/X_linea.txt", "w/X_1-.txt"}},
+      {"unreadable",
+       failing_from_now_on(std::errc::permission_denied),
+       {"check", "w/BORGOLUCE_linea.txt", "w/BORGOLUCE_5127-.txt"}},
+      {"unwritable", failing_from_now_on(std::errc::no_space_on_device), {"sources", "-o", "out"}},
+      {"replaced", with_sources, {"sources", "-o", "w"}},
+      {"damaged",
+       [](CommandRun& c) {
+         c.files.files["c/X_1.dat"] = "12345";
+         c.files.files["c/X_1.sim"] = "x";
+       },
+       {"decompile", "c", "--check"}},
+      {"empty",
+       [](CommandRun& c) {
+         c.files.files["c/X_1.dat"] = "";
+         c.files.files["c/X_1.sim"] = "x";
+       },
+       {"view", "c", "-o", "page.html"}},
+      {"file name", [](CommandRun&) {}, {"dump", "X_1.txt"}},
+      {"no scenario", [](CommandRun&) {}, {"decompile", "nowhere"}},
+      {"option",
+       with_sources,
+       {"compile", "w/BORGOLUCE_linea.txt", "w/BORGOLUCE_5127-.txt", "--stop", "PIANVERDE"}},
+      {"station",
+       with_sources,
+       {"compile", "w/BORGOLUCE_linea.txt", "w/BORGOLUCE_5127-.txt", "-o", "out", "--stop",
+        "PIANVERDA=7.58"}},
+      {"identity", [](CommandRun&) {}, {"compile", "linea.txt", "T_1-.txt"}},
+  };
+  return kFailures;
+}
+
+struct Said {
+  int status;
+  std::string err;
+};
+
+Said fail_in(const Failure& f, const char* language) {
+  CommandRun c;
+  f.prepare(c);
+  c.err.str("");
+  std::vector<const char*> args = {"--lang", language};
+  args.insert(args.end(), f.args.begin(), f.args.end());
+  const int status = c.run(args);
+  return {status, c.err.str()};
+}
+
+// A text without its paths and file names (a word with a dot or a slash
+// inside), which stay as they are in every language.
+std::string without_paths(const std::string& text) {
+  static const std::regex kPath("[A-Za-z0-9_-]*(?:[./][A-Za-z0-9_-]+)+");
+  return std::regex_replace(text, kPath, " ");
+}
+
+// In the pseudo-language every word the commands say of a failure went
+// through the catalogue, the exit status is the English one, and the lines
+// stand as they stand in English.
+TEST(CommandLineLanguage, InThePseudoLanguageEveryFailureOfTheCommandsGoesThroughTheCatalogue) {
+  std::vector<std::string> names = subcommand_names();
+  for (const char* n : {"scenario", "FILE", "PIANVERDE", "PIANVERDA", "nowhere", "stazione"})
+    names.push_back(n);
+  for (const Failure& f : failures()) {
+    const Said english = fail_in(f, "en");
+    const Said pseudo = fail_in(f, "pseudo");
+    EXPECT_NE(english.status, 0) << f.name;
+    EXPECT_EQ(pseudo.status, english.status) << f.name;
+    EXPECT_EQ(std::count(pseudo.err.begin(), pseudo.err.end(), '\n'),
+              std::count(english.err.begin(), english.err.end(), '\n'))
+        << f.name << "\n"
+        << pseudo.err;
+    const std::vector<std::string> plain = plain_words(without_paths(pseudo.err), names);
+    EXPECT_TRUE(plain.empty()) << f.name << ": " << plain.front() << " in\n" << pseudo.err;
+    // And a bypass would be found: the English has plain words.
+    EXPECT_FALSE(plain_words(without_paths(english.err), names).empty()) << f.name;
+  }
+}
+
+// The same failures as an Italian author reads them.
+TEST(CommandLineLanguage, TheCommandsFailuresReadInItalian) {
+  const struct {
+    const char* name;
+    const char* line;
+  } cases[] = {
+      {"missing",
+       "scenario-builder check: impossibile leggere w/X_linea.txt: File o cartella "
+       "inesistente\n"},
+      {"unreadable",
+       "scenario-builder check: impossibile leggere w/BORGOLUCE_linea.txt: Permesso negato\n"},
+      {"unwritable",
+       "scenario-builder sources: impossibile scrivere out/BORGOLUCE_linea.txt: Spazio esaurito "
+       "sul disco\n"},
+      {"replaced",
+       "scenario-builder sources: w/BORGOLUCE_linea.txt esiste già, la sorgente di linea di uno "
+       "scenario; resta com'è: dai --force per sostituire il file, o scrivi altrove con -o\n"},
+      {"damaged",
+       "scenario-builder decompile: c/X_1.dat: non è un file di percorso valido: record 0, "
+       "scostamento in byte 0: la dimensione 5 non è un multiplo di 15: l'ultimo record ha 5 "
+       "byte\n"},
+      {"empty",
+       "scenario-builder view: c/X_1.dat: il file è vuoto (0 byte), e nessun file di percorso lo "
+       "è: compila di nuovo le sorgenti\n"},
+      {"file name", "scenario-builder dump: X_1.txt: non è il nome di un file compilato\n"},
+      {"option",
+       "scenario-builder compile: --stop: \"PIANVERDE\" non è nella forma "
+       "STAZIONE=ARRIVO[/PARTENZA], per esempio PIANVERDE=7.58/8.06\n"},
+      {"station",
+       "scenario-builder compile: --stop: nessuna stazione della sorgente del treno si chiama "
+       "\"PIANVERDA\" (una stazione si nomina come la scrive la sua riga `stazione`); intendevi "
+       "\"PIANVERDE\"? Non è stato scritto alcun file\n"},
+  };
+  for (const auto& c : cases) {
+    const auto f = std::find_if(failures().begin(), failures().end(),
+                                [&](const Failure& x) { return std::string(x.name) == c.name; });
+    ASSERT_NE(f, failures().end()) << c.name;
+    const Said italian = fail_in(*f, "it");
+    EXPECT_EQ(italian.status, fail_in(*f, "en").status) << c.name;
+    EXPECT_NE(italian.err.find(c.line), std::string::npos) << c.line << "\n" << italian.err;
+  }
 }
 
 }  // namespace

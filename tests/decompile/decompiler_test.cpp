@@ -15,6 +15,7 @@
 #include "sources/train_source.h"
 #include "support/compiled_scenario_fixture.h"
 #include "support/document_lines.h"
+#include "translation/language.h"
 
 namespace sb {
 namespace {
@@ -196,7 +197,14 @@ TEST(Decompile, StationsEndingOutsideTheRouteAreNamedNotRead) {
   const RoundTrip t = checked(c);
   EXPECT_FALSE(t.same());
   std::string train;
-  for (const DecompiledRow& r : t.sources.train.rows) train += r.doubt + "\n";
+  const Language pseudo = *Language::named("pseudo");
+  for (const DecompiledRow& r : t.sources.train.rows) {
+    train += english().say(r.doubt) + "\n";
+    // Said to a person, each doubt is a whole sentence of the catalogue.
+    if (!r.doubt.empty()) {
+      EXPECT_EQ(pseudo.say(r.doubt).front(), '[') << pseudo.say(r.doubt);
+    }
+  }
   EXPECT_NE(train.find("station item 3 ends at km 83886+085 (83886085 m, cell 1677721), past the "
                        "route's last cell 3380 (km 169+000)"),
             std::string::npos)

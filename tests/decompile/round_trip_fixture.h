@@ -30,7 +30,7 @@ inline RoundTrip checked(const CompiledFiles& c) {
 inline std::string report(const RoundTrip& t) {
   std::string s;
   for (const Difference& d : t.differences) s += d.text + "\n";
-  for (const std::string& r : t.records) s += r + "\n";
+  for (const Message& r : t.records) s += english().say(r) + "\n";
   for (const RecordedCode& c : t.codes)
     s += "code " + std::to_string(c.code) + " " + english().say(c.message) + "\n";
   for (const PassCode& c : t.pass_codes) s += "pass code " + std::to_string(c.code) + "\n";

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "support/memory_file_system.h"
+#include "translation/language.h"
 
 namespace sb {
 namespace {
@@ -497,6 +500,59 @@ TEST_F(FileSetOnDisk, AProgramKilledInTheMiddleOfTheSetLeavesTheOlderSet) {
 }
 
 }  // namespace file_set
+
+}  // namespace
+}  // namespace sb
+
+namespace sb {
+namespace {
+
+// A failure on disk carries its kind, and its English words are the C
+// library's own, so that English output is what the system says; another
+// language words the common kinds through the catalogue, and keeps the
+// system's text for any other fault.
+TEST(FileErrorKinds, TheCommonFaultsAreKnownByKindAndWordedByTheCatalogue) {
+  const fs::path dir = fs::temp_directory_path() / ("sb_fault_kinds_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  DiskFileSystem disk;
+  const std::string missing = (dir / "missing.txt").string();
+  const std::string folder = (dir / "folder").string();
+  const std::string under_a_file = (dir / "file.txt" / "x").string();
+  disk.write((dir / "file.txt").string(), "x");
+  const struct {
+    std::function<void()> call;
+    FileFault fault;
+    int errno_value;
+  } cases[] = {
+      {[&] { disk.read(missing); }, FileFault::kNotFound, ENOENT},
+      {[&] { disk.read(folder); }, FileFault::kIsDirectory, EISDIR},
+      {[&] { disk.write(under_a_file, "x"); }, FileFault::kNotDirectory, ENOTDIR},
+      {[&] { disk.remove(missing); }, FileFault::kNotFound, ENOENT},
+  };
+  const Language pseudo = *Language::named("pseudo");
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << "no FileError for " << std::strerror(c.errno_value);
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.fault(), c.fault) << e.what();
+      EXPECT_EQ(e.reason(), std::strerror(c.errno_value));
+      EXPECT_EQ(english().say(e.reason_text()), e.reason());
+      EXPECT_EQ(english().say(e.text()), e.what());
+      EXPECT_EQ(pseudo.say(e.reason_text()), pseudo_text(e.reason()));
+    }
+  }
+  fs::remove_all(dir);
+
+  // A fault of no common kind is said in the system's words in every language.
+  const FileError other("a.txt", "read", errno_code(EBUSY));
+  EXPECT_EQ(other.fault(), FileFault::kOther);
+  EXPECT_EQ(pseudo.say(other.reason_text()), std::strerror(EBUSY));
+  // So is an operation that has no sentence of its own.
+  const FileError odd("a.txt", "lock", errno_code(ENOENT));
+  EXPECT_EQ(pseudo.say(odd.text()), odd.what());
+}
 
 }  // namespace
 }  // namespace sb

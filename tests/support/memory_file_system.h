@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -28,6 +29,8 @@ class MemoryFileSystem : public FileSystem {
   // fail_from_then_on every later one too.
   int fail_at = 0;
   bool fail_from_then_on = false;
+  // What the failing operation meets.
+  std::errc fail_with = std::errc::io_error;
   // Links: a path that reaches the file of another (a symbolic or hard link),
   // as same_file sees them.
   std::map<std::string, std::string> links;
@@ -42,7 +45,8 @@ class MemoryFileSystem : public FileSystem {
     note("read " + path);
     maybe_fail(path, "read");
     auto it = files.find(path);
-    if (it == files.end()) throw FileError(path, "read", "No such file or directory");
+    if (it == files.end())
+      throw FileError(path, "read", std::make_error_code(std::errc::no_such_file_or_directory));
     return it->second;
   }
   void write(const std::string& path, const std::string& bytes) override {
@@ -66,7 +70,8 @@ class MemoryFileSystem : public FileSystem {
   void remove(const std::string& path) override {
     note("remove " + path);
     maybe_fail(path, "delete");
-    if (files.erase(path) == 0) throw FileError(path, "delete", "No such file or directory");
+    if (files.erase(path) == 0)
+      throw FileError(path, "delete", std::make_error_code(std::errc::no_such_file_or_directory));
   }
   void create_directories(const std::string& path) override { note("mkdir " + path); }
   bool same_file(const std::string& a, const std::string& b) override {
@@ -114,7 +119,7 @@ class MemoryFileSystem : public FileSystem {
   static std::string joined(const Pieces& pieces) { return join_pieces(pieces); }
   void maybe_fail(const std::string& path, const char* operation) {
     if (fail_at != 0 && (count_ == fail_at || (fail_from_then_on && count_ > fail_at)))
-      throw FileError(path, operation, "Input/output error");
+      throw FileError(path, operation, std::make_error_code(fail_with));
   }
 };
 
