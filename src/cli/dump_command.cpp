@@ -27,18 +27,31 @@ void print(const std::string& text, Environment& env) {
 std::optional<CellFilter> cell_filter(const DumpOptions& o, Environment& env) {
   CellFilter filter;
   if (o.kind) {
-    const KindMatch match = kind_named(*o.kind);
+    const KindMatch match = kind_named(*o.kind, env.language);
     filter.kind = match.kind;
     if (!filter.kind) {
-      env.err << kPrefix << "--kind " << *o.kind;
+      std::string names;
       if (match.candidates.empty()) {
-        env.err << ": no such kind; the kinds are";
-        for (const CellKindInfo& k : cell_kind_table()) env.err << " \"" << k.name << "\"";
-        env.err << ", or a number\n";
+        for (const CellKindInfo& k : cell_kind_table()) {
+          names += names.empty() ? "\"" : " \"";
+          names += env.language.say(kind_name_text(k.genere));
+          names += '"';
+        }
+        env.err << kPrefix
+                << env.language.say(tr("--kind {1}: no such kind; the kinds are {2}, or a number",
+                                       *o.kind, names))
+                << "\n";
       } else {
-        env.err << ": the start of several kinds:";
-        for (const std::string_view k : match.candidates) env.err << " \"" << k << "\"";
-        env.err << "; give more of the name\n";
+        for (const std::string& k : match.candidates) {
+          names += names.empty() ? "\"" : " \"";
+          names += k;
+          names += '"';
+        }
+        env.err << kPrefix
+                << env.language.say(
+                       tr("--kind {1}: the start of several kinds: {2}; give more of the name",
+                          *o.kind, names))
+                << "\n";
       }
       return std::nullopt;
     }

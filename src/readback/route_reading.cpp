@@ -161,7 +161,7 @@ bool starts_with_folded(std::string_view text, std::string_view start) {
 
 }  // namespace
 
-KindMatch kind_named(std::string_view name) {
+KindMatch kind_named(std::string_view name, const Language& language) {
   KindMatch m;
   int n = 0;
   const auto r = std::from_chars(name.data(), name.data() + name.size(), n);
@@ -171,16 +171,25 @@ KindMatch kind_named(std::string_view name) {
     return m;
   }
   if (name.empty()) return m;
-  Byte fitted = 0;
-  for (const CellKindInfo& k : cell_kind_table()) {
-    if (!starts_with_folded(k.name, name)) continue;
+  // Each kind by its English name, then by the language's where it differs.
+  std::vector<std::pair<std::string, Byte>> names;
+  for (const CellKindInfo& k : cell_kind_table()) names.emplace_back(std::string(k.name), k.genere);
+  if (!language.is_english()) {
+    for (const CellKindInfo& k : cell_kind_table()) {
+      std::string said = language.say(kind_name_text(k.genere));
+      if (said != k.name) names.emplace_back(std::move(said), k.genere);
+    }
+  }
+  std::vector<Byte> fitted;
+  for (const auto& [kind_name, genere] : names) {
+    if (!starts_with_folded(kind_name, name)) continue;
     // A whole name wins over the longer names it starts
     // ("abbattimento mark").
-    if (k.name.size() == name.size()) return {k.genere, {}};
-    m.candidates.push_back(k.name);
-    fitted = k.genere;
+    if (kind_name.size() == name.size()) return {genere, {}};
+    m.candidates.push_back(kind_name);
+    if (std::find(fitted.begin(), fitted.end(), genere) == fitted.end()) fitted.push_back(genere);
   }
-  if (m.candidates.size() == 1) m.kind = fitted;
+  if (fitted.size() == 1) m.kind = fitted.front();
   return m;
 }
 

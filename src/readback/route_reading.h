@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/route_model.h"
+#include "translation/language.h"
 #include "translation/message.h"
 
 namespace sb {
@@ -95,13 +96,15 @@ std::string values_text(const std::vector<DecodedValue>& values, Say&& say) {
 
 // The kind an author names: its whole name ("signal", "speed indicator
 // boards"), or the start of one name only ("station" for "station end
-// mark", "speed" for the boards), in any letter case, or its number.
-// `kind` is empty when no kind answers, or when the start fits several:
-// `candidates` then lists the names it fits ("slowdown" fits three).
+// mark", "speed" for the boards), in any letter case, or its number. The
+// English names are taken in every language, and the names `language` gives
+// the kinds (as its tables show them: "segnale") too.
+// `kind` is empty when no kind answers, or when the start fits several
+// kinds: `candidates` then lists the names it fits ("slowdown" fits three).
 struct KindMatch {
   std::optional<Byte> kind;
-  std::vector<std::string_view> candidates;
+  std::vector<std::string> candidates;
 };
-KindMatch kind_named(std::string_view name);
+KindMatch kind_named(std::string_view name, const Language& language = english());
 
 }  // namespace sb

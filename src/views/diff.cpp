@@ -277,8 +277,12 @@ void compare_track_plans(const CompiledScenario& a, const CompiledScenario& b,
   }
   if (!first && xa.size() != xb.size()) first = n;
   if (!first) return;
-  std::string metre = std::to_string(*first);
-  if (metre.size() > 3) metre.insert(metre.size() - 3, " ");
+  // The metre with its thousands apart ("12 345"), built by appending: GCC
+  // 12 takes an insert into the string for overlapping copies.
+  const std::string digits = std::to_string(*first);
+  std::string metre = digits.substr(0, digits.size() > 3 ? digits.size() - 3 : 0);
+  if (!metre.empty()) metre += ' ';
+  metre += digits.substr(metre.empty() ? 0 : digits.size() - 3);
   const std::string apart = one_decimal(most);
   add(out, "track_plan",
       xa.size() == xb.size()

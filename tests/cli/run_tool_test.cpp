@@ -375,8 +375,8 @@ TEST(CommandLineLanguage, TheCommandsFailuresReadInItalian) {
        "scostamento in byte 0: la dimensione 5 non è un multiplo di 15: l'ultimo record ha 5 "
        "byte\n"},
       {"empty",
-       "scenario-builder view: c/X_1.dat: il file è vuoto (0 byte), e nessun file di percorso lo "
-       "è: compila di nuovo le sorgenti\n"},
+       "scenario-builder view: c/X_1.dat: il file è vuoto (0 byte), ma un file di percorso non "
+       "lo è mai: compila di nuovo le sorgenti\n"},
       {"file name", "scenario-builder dump: X_1.txt: non è il nome di un file compilato\n"},
       {"option",
        "scenario-builder compile: --stop: \"PIANVERDE\" non è nella forma "

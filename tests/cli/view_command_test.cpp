@@ -172,7 +172,7 @@ TEST_F(ViewCommand, ThePageSpeaksTheRunsLanguage) {
   json italian = page_data(page);
   json english = page_data(files.files.at("en.html"));
   EXPECT_EQ(italian.at("plan_note"),
-            "Nessun tracciato: BORGOLUCE_linea.dat non si trova accanto al file del percorso.");
+            "Nessun tracciato: BORGOLUCE_linea.dat non si trova accanto al file di percorso.");
   italian.erase("plan_note");
   english.erase("plan_note");
   EXPECT_EQ(italian, english);

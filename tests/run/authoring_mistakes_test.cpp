@@ -303,8 +303,8 @@ TEST(AuthoringMistakes, ReadInItalian) {
   } cases[] = {
       {"signal-on-a-station-end-mark",
        "/case/VALLE_2207-.txt:16:10: error 16: segnale su una cella già occupata, a 6600 m "
-       "(cella 133): la cella 133 contiene una marca di fine stazione, che viene dalla riga 13; "
-       "sposta il segnale in una cella sua"},
+       "(cella 133): la riga 13 ha già messo una marca di fine stazione nella cella 133; sposta "
+       "il segnale in una cella sua"},
       {"length-in-kilometres",
        "/case/VALLE_linea.txt:7:11: error 15: posizione oltre l'estensione descritta della "
        "linea, a 12000 m: l'ultima cella è la 141, così le righe possono stare fino a 6950 m (le "

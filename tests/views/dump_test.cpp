@@ -359,7 +359,7 @@ TEST(ReadableDump, FiltersByKindRangeAndChanges) {
 // A kind by its name, the start of one name only, or its number; a start
 // that fits several names lists them.
 TEST(ReadableDump, KindsAreNamedWholeByAUniqueStartOrByNumber) {
-  using Names = std::vector<std::string_view>;
+  using Names = std::vector<std::string>;
   const struct {
     const char* name;
     std::optional<Byte> kind;
@@ -394,6 +394,24 @@ TEST(ReadableDump, KindsAreNamedWholeByAUniqueStartOrByNumber) {
       EXPECT_EQ(m.candidates, c.candidates) << c.name;
     }
   }
+}
+
+// In another language a kind is named by the name its tables show as well
+// as by its English one; a start that fits one kind in both is that kind.
+TEST(ReadableDump, KindsAreNamedInTheRunsLanguageToo) {
+  const Language italian = *Language::named("it");
+  const struct {
+    const char* name;
+    std::optional<Byte> kind;
+  } cases[] = {
+      {"segnale", kSignal},           {"Cartelli", kSpeedBoards}, {"signal", kSignal},
+      {"marca di fine", kStationEnd}, {"speed", kSpeedBoards},    {"galleria", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kind_named(c.name, italian).kind, c.kind) << c.name;
+  EXPECT_EQ(kind_named("segnale").kind, std::nullopt);
+  const KindMatch several = kind_named("marca", italian);
+  EXPECT_EQ(several.kind, std::nullopt);
+  EXPECT_GE(several.candidates.size(), 2u);
 }
 
 TEST(ReadableDump, JsonCarriesTheRawFieldsAndTheDecodedValues) {
