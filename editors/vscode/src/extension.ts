@@ -12,10 +12,12 @@ import {
   compileArguments,
   decodeOutput,
   findProgram,
+  inLanguage,
   programSubcommands,
   runProgram,
   scenarioSources,
   serveArguments,
+  useL10n,
 } from './program';
 
 const LANGUAGE = 'scenario';
@@ -31,6 +33,8 @@ const previews = new Map<string, { process: ChildProcess; address: Promise<strin
 
 export async function activate(context: vscode.ExtensionContext): Promise<void> {
   extensionUri = context.extensionUri;
+  // The messages of the pair finding and the runs, in VS Code's display language.
+  useL10n(vscode.l10n);
   output = vscode.window.createOutputChannel('scenario-builder');
   context.subscriptions.push(
     output,
@@ -104,7 +108,7 @@ async function start(): Promise<void> {
     await client.start();
   } catch (e) {
     void vscode.window.showErrorMessage(
-      `scenario-builder: the language server (${program} lsp) did not start: ${String(e)}`,
+      vscode.l10n.t('scenario-builder: the language server ({0} lsp) did not start: {1}', program, String(e)),
     );
   }
 
@@ -118,12 +122,17 @@ async function reportMissingProgram(): Promise<void> {
   const setting = configuredPath().trim();
   const message =
     setting !== ''
-      ? `scenario-builder was not found at "${setting}" (the setting scenarioBuilder.path). ` +
-        'The sources are coloured, but not checked.'
-      : 'scenario-builder was not found on the PATH: install it, or give its place in the setting ' +
-        'scenarioBuilder.path. Until then the sources are coloured, but not checked.';
-  const install = 'How to install it';
-  const settings = 'Open the setting';
+      ? vscode.l10n.t(
+          'scenario-builder was not found at "{0}" (the setting scenarioBuilder.path). ' +
+            'The sources are coloured, but not checked.',
+          setting,
+        )
+      : vscode.l10n.t(
+          'scenario-builder was not found on the PATH: install it, or give its place in the setting ' +
+            'scenarioBuilder.path. Until then the sources are coloured, but not checked.',
+        );
+  const install = vscode.l10n.t('How to install it');
+  const settings = vscode.l10n.t('Open the setting');
   const choice = await vscode.window.showErrorMessage(message, install, settings);
   if (choice === install) {
     await vscode.commands.executeCommand(
@@ -141,19 +150,21 @@ async function reportMissingProgram(): Promise<void> {
 async function activePair(): Promise<{ folder: string; line: string; train: string } | undefined> {
   const document = vscode.window.activeTextEditor?.document;
   if (!document || document.languageId !== LANGUAGE || document.uri.scheme !== 'file') {
-    void vscode.window.showWarningMessage('scenario-builder: open a line source or a train source first.');
+    void vscode.window.showWarningMessage(
+      vscode.l10n.t('scenario-builder: open a line source or a train source first.'),
+    );
     return undefined;
   }
   const found = scenarioSources(document.uri.fsPath);
   if (typeof found === 'string') {
-    void vscode.window.showWarningMessage(`scenario-builder: ${found}.`);
+    void vscode.window.showWarningMessage(vscode.l10n.t('scenario-builder: {0}.', found));
     return undefined;
   }
   let train = found.trains[0];
   if (found.trains.length > 1) {
     const picked = await vscode.window.showQuickPick(
       found.trains.map((t) => path.basename(t)),
-      { placeHolder: `The train source to go with ${path.basename(found.line)}` },
+      { placeHolder: vscode.l10n.t('The train source to go with {0}', path.basename(found.line)) },
     );
     if (!picked) return undefined;
     train = path.join(found.folder, picked);
@@ -162,7 +173,9 @@ async function activePair(): Promise<{ folder: string; line: string; train: stri
   for (const file of [found.line, train]) {
     const open = vscode.workspace.textDocuments.find((d) => d.uri.fsPath === file);
     if (open?.isDirty && !(await open.save())) {
-      void vscode.window.showErrorMessage(`scenario-builder: ${path.basename(file)} could not be saved.`);
+      void vscode.window.showErrorMessage(
+        vscode.l10n.t('scenario-builder: {0} could not be saved.', path.basename(file)),
+      );
       return undefined;
     }
   }
@@ -189,10 +202,13 @@ async function runOnScenario(kind: 'check' | 'compile'): Promise<void> {
   const found = await programAndPair();
   if (!found) return;
   const { program, pair } = found;
-  const args =
+  // The program's report in VS Code's display language.
+  const args = inLanguage(
+    vscode.env.language,
     kind === 'check'
       ? checkArguments(pair.line, pair.train)
-      : compileArguments(pair.line, pair.train, pair.folder);
+      : compileArguments(pair.line, pair.train, pair.folder),
+  );
   output.clear();
   output.show(true);
   output.appendLine(`> ${[program, ...args].map(quoted).join(' ')}`);
@@ -203,13 +219,17 @@ async function runOnScenario(kind: 'check' | 'compile'): Promise<void> {
   output.append(result.output);
   const last = result.output.trim().split('\n').pop()?.trim() ?? '';
   if (result.status === 0) {
-    void vscode.window.showInformationMessage(`scenario-builder ${kind}: ${last || 'done'}`);
+    void vscode.window.showInformationMessage(
+      vscode.l10n.t('scenario-builder {0}: {1}', kind, last || vscode.l10n.t('done')),
+    );
   } else if (result.status === 1) {
-    void vscode.window.showErrorMessage(`scenario-builder ${kind}: ${last}; the list is in the output.`);
+    void vscode.window.showErrorMessage(
+      vscode.l10n.t('scenario-builder {0}: {1}; the list is in the output.', kind, last),
+    );
   } else {
-    const why = result.error ?? `exit status ${result.status}`;
+    const why = result.error ?? vscode.l10n.t('exit status {0}', result.status);
     output.appendLine(`(${why})`);
-    void vscode.window.showErrorMessage(`scenario-builder ${kind} failed (${why}); see the output.`);
+    void vscode.window.showErrorMessage(vscode.l10n.t('scenario-builder {0} failed ({1}); see the output.', kind, why));
   }
 }
 
@@ -222,10 +242,15 @@ function stopPreviews(): void {
 // and train (NUM from the train source's name, ID_NUM-.txt) and gives the
 // address it prints.
 function startServe(program: string, folder: string, train: string, key: string) {
-  const child = spawn(program, serveArguments(folder, train), { cwd: folder, windowsHide: true });
+  // Its messages in the output, and its page where the browser asks for no
+  // language the program speaks, in VS Code's display language.
+  const child = spawn(program, inLanguage(vscode.env.language, serveArguments(folder, train)), {
+    cwd: folder,
+    windowsHide: true,
+  });
   const address = new Promise<string>((resolve, reject) => {
     let seen = Buffer.alloc(0);
-    const timer = setTimeout(() => reject(new Error('it named no address within 30 s')), 30_000);
+    const timer = setTimeout(() => reject(new Error(vscode.l10n.t('it named no address within {0} s', 30))), 30_000);
     const read = (chunk: Buffer) => {
       output.append(decodeOutput(chunk));
       seen = Buffer.concat([seen, chunk]);
@@ -241,7 +266,13 @@ function startServe(program: string, folder: string, train: string, key: string)
     child.on('exit', (code) => {
       clearTimeout(timer);
       if (previews.get(key)?.process === child) previews.delete(key);
-      reject(new Error(`it ended with status ${code}`));
+      reject(
+        new Error(
+          code === null
+            ? vscode.l10n.t('it was stopped by a signal')
+            : vscode.l10n.t('it ended with status {0}', code),
+        ),
+      );
     });
   });
   const entry = { process: child, address };
@@ -265,6 +296,8 @@ async function openPreview(): Promise<void> {
     entry.process.kill();
     previews.delete(key);
     output.show(true);
-    void vscode.window.showErrorMessage(`scenario-builder serve: ${e instanceof Error ? e.message : String(e)}`);
+    void vscode.window.showErrorMessage(
+      vscode.l10n.t('scenario-builder serve: {0}', e instanceof Error ? e.message : String(e)),
+    );
   }
 }

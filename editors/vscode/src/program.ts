@@ -9,6 +9,45 @@ import * as path from 'node:path';
 
 export const PROGRAM_NAME = 'scenario-builder';
 
+/**
+ * How a message reaches the user's language: `t` takes the English text,
+ * which is also the key of its translation, with {0}, {1}... where the
+ * arguments go. The extension gives VS Code's `vscode.l10n`; under plain
+ * Node (the tests) the English is given with its places filled.
+ */
+export interface L10n {
+  t(message: string, ...args: Array<string | number | boolean>): string;
+}
+
+const english: L10n = {
+  t: (message, ...args) =>
+    message.replace(/\{(\d+)\}/g, (place, i: string) => (Number(i) < args.length ? String(args[Number(i)]) : place)),
+};
+
+let l10n: L10n = english;
+
+/** The translations that this module's messages go through from now on; gives the ones before. */
+export function useL10n(translations: L10n): L10n {
+  const before = l10n;
+  l10n = translations;
+  return before;
+}
+
+/**
+ * The program's global option for VS Code's display language (`it`,
+ * `it-IT`...): `--lang it` for Italian, nothing for any other language, where
+ * the program's own choice from the locale holds. A global option goes
+ * before the subcommand.
+ */
+export function languageArguments(displayLanguage: string | undefined): string[] {
+  return /^it(?:[-_]|$)/i.test(displayLanguage ?? '') ? ['--lang', 'it'] : [];
+}
+
+/** A subcommand's arguments with the language option before them. */
+export function inLanguage(displayLanguage: string | undefined, args: string[]): string[] {
+  return [...languageArguments(displayLanguage), ...args];
+}
+
 function isFile(p: string): boolean {
   try {
     return fs.statSync(p).isFile();
@@ -87,21 +126,28 @@ export function findProgram(
   return undefined;
 }
 
-/** The subcommands that the program's --help lists. */
+/**
+ * The subcommands that the program's --help lists: the first list under a
+ * heading ("Subcommands:") whose entries are not options. The heading is
+ * not matched by its words, which are in the language the program speaks
+ * (from the user's locale: "Sottocomandi:" in Italian).
+ */
 export function subcommandsOf(help: string): string[] {
-  const names: string[] = [];
-  let inList = false;
+  let names: string[] | undefined;
   for (const line of help.split(/\r?\n/)) {
-    if (/^subcommands:\s*$/i.test(line)) {
-      inList = true;
+    if (/^\S.*:\]?\s*$/.test(line)) {
+      names = [];
       continue;
     }
-    if (!inList) continue;
     const m = /^ {2}(\S+)/.exec(line);
-    if (!m) break;
-    names.push(m[1]);
+    if (names && m && !m[1].startsWith('-')) {
+      names.push(m[1]);
+      continue;
+    }
+    if (names && names.length > 0) return names;
+    names = undefined;
   }
-  return names;
+  return names ?? [];
 }
 
 /** The line source and the train sources of the scenario a file belongs to. */
@@ -143,13 +189,22 @@ export function scenarioSources(file: string): ScenarioSources | string {
       .filter((n) => trainSourceParts(n)?.id === id && isFile(path.join(folder, n)))
       .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0))
       .map((n) => path.join(folder, n));
-    if (trains.length === 0) return `${name} has no train source beside it (${id}_NUM${TRAIN_SUFFIX})`;
+    if (trains.length === 0) {
+      return l10n.t('{0} has no train source beside it ({1})', name, `${id}_NUM${TRAIN_SUFFIX}`);
+    }
     return { folder, line: file, trains };
   }
   const parts = trainSourceParts(name);
-  if (!parts) return `${name} is neither a line source (ID${LINE_SUFFIX}) nor a train source (ID_NUM${TRAIN_SUFFIX})`;
+  if (!parts) {
+    return l10n.t(
+      '{0} is neither a line source ({1}) nor a train source ({2})',
+      name,
+      `ID${LINE_SUFFIX}`,
+      `ID_NUM${TRAIN_SUFFIX}`,
+    );
+  }
   const line = path.join(folder, parts.id + LINE_SUFFIX);
-  if (!isFile(line)) return `${name} has no line source beside it (${parts.id}${LINE_SUFFIX})`;
+  if (!isFile(line)) return l10n.t('{0} has no line source beside it ({1})', name, parts.id + LINE_SUFFIX);
   return { folder, line, trains: [file] };
 }
 
@@ -216,7 +271,7 @@ export function runProgram(
     let failure: string | undefined;
     const child = spawn(program, args, { cwd, windowsHide: true, stdio: ['ignore', 'pipe', 'pipe'] });
     const timer = setTimeout(() => {
-      failure = `stopped after ${timeoutMs / 1000} s`;
+      failure = l10n.t('stopped after {0} s', timeoutMs / 1000);
       child.kill();
     }, timeoutMs);
     child.stdout.on('data', (c: Buffer) => chunks.push(c));
@@ -228,7 +283,7 @@ export function runProgram(
       clearTimeout(timer);
       const output = decodeOutput(Buffer.concat(chunks));
       if (failure !== undefined || code === null) {
-        resolve({ status: -1, output, error: failure ?? 'stopped by a signal' });
+        resolve({ status: -1, output, error: failure ?? l10n.t('stopped by a signal') });
       } else {
         resolve({ status: code, output });
       }

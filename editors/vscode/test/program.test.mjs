@@ -3,7 +3,8 @@
 // finding the pair of sources of a file, and running `check` and `compile`
 // with the real program on the built-in sources; and the preview, offered
 // by a program with the HTTP server and started as the extension starts it,
-// and not offered by a build without it.
+// and not offered by a build without it; and the program run in VS Code's
+// display language.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -20,11 +21,14 @@ const {
   compileArguments,
   decodeOutput,
   findProgram,
+  inLanguage,
+  languageArguments,
   programSubcommands,
   runProgram,
   scenarioSources,
   serveArguments,
   subcommandsOf,
+  useL10n,
 } = require(path.join(root, 'out', 'program.js'));
 
 function folderWith(files) {
@@ -82,6 +86,13 @@ describe('subcommandsOf', () => {
     const names = subcommandsOf(help);
     assert.ok(names.includes('serve') && names.includes('lsp'), String(names));
   });
+  test('the help in the language of the locale: Italian, and the pseudo-language', () => {
+    for (const lang of ['it', 'pseudo']) {
+      const names = subcommandsOf(execFileSync(program(), ['--lang', lang, '--help'], { encoding: 'utf8' }));
+      for (const n of ['check', 'compile', 'serve', 'lsp']) assert.ok(names.includes(n), `${lang}: ${n} not in ${names}`);
+      assert.ok(!names.some((n) => n.startsWith('-')), `${lang}: ${names}`);
+    }
+  });
   test('a help without subcommands', () => assert.deepEqual(subcommandsOf('Usage: x [OPTIONS]\n\nOptions:\n  -h,--help\n'), []));
 });
 
@@ -111,6 +122,64 @@ describe('scenarioSources', () => {
       else assert.deepEqual(found, expected);
     });
   }
+  test('why there is no pair, through the translations the extension gives', () => {
+    const before = useL10n({ t: (message, ...args) => `<${message}|${args.join('|')}>` });
+    try {
+      assert.equal(scenarioSources(at('B_1-.txt')), '<{0} has no line source beside it ({1})|B_1-.txt|B_linea.txt>');
+    } finally {
+      useL10n(before);
+    }
+    assert.equal(scenarioSources(at('B_1-.txt')), 'B_1-.txt has no line source beside it (B_linea.txt)');
+  });
+});
+
+describe("the program in VS Code's display language", () => {
+  const cases = [
+    ['it', ['--lang', 'it']],
+    ['it-IT', ['--lang', 'it']],
+    ['it-ch', ['--lang', 'it']],
+    ['en', []],
+    ['en-US', []],
+    ['de', []],
+    ['ita', []],
+    ['', []],
+    [undefined, []],
+  ];
+  for (const [language, expected] of cases) {
+    test(`${JSON.stringify(language)}: ${expected.join(' ') || 'no option'}`, () =>
+      assert.deepEqual(languageArguments(language), expected));
+  }
+  test('the option goes before the subcommand', () => {
+    assert.deepEqual(inLanguage('it-IT', checkArguments('L', 'T')), ['--lang', 'it', 'check', 'L', 'T']);
+    assert.deepEqual(inLanguage('it', compileArguments('L', 'T', 'D')), ['--lang', 'it', 'compile', 'L', 'T', '-o', 'D']);
+    assert.deepEqual(inLanguage('en', serveArguments('D', 'A_7-.txt')), ['serve', 'D', '--train', '7']);
+  });
+  test('the real program speaks Italian when so run: check, and the address serve announces', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lang-'));
+    execFileSync(program(), ['sources', '-o', dir]);
+    const pair = scenarioSources(path.join(dir, 'BORGOLUCE_5127-.txt'));
+    const r = await runProgram(program(), inLanguage('it', checkArguments(pair.line, pair.trains[0])), dir);
+    assert.equal(r.status, 0, r.output);
+    assert.match(r.output, /^nessun errore/m);
+    const child = spawn(program(), inLanguage('it-IT', serveArguments(dir, pair.trains[0])), { cwd: dir });
+    try {
+      let printed = '';
+      const address = await new Promise((resolve, reject) => {
+        const read = (chunk) => {
+          printed += chunk.toString('utf8');
+          const found = addressIn(printed);
+          if (found) resolve(found);
+        };
+        child.stdout.on('data', read);
+        child.stderr.on('data', read);
+        child.on('exit', (code) => reject(new Error(`serve ended with ${code}: ${printed}`)));
+      });
+      assert.match(printed, /anteprima dal vivo/);
+      assert.equal((await fetch(address)).status, 200);
+    } finally {
+      child.kill();
+    }
+  });
 });
 
 test('decodeOutput reads Windows-1252 source lines and UTF-8 file names', () => {
