@@ -54,6 +54,9 @@ command -v curl >/dev/null || missing+=(curl)
 command -v xdotool >/dev/null || missing+=(xdotool)
 command -v makensis >/dev/null || missing+=(nsis)
 { [ -x "$magick" ] && [ -x /usr/bin/import ]; } || missing+=(imagemagick)
+# The Italian locale's source, from which the installer check compiles the
+# locale it runs the installer in when the machine has none.
+{ command -v localedef >/dev/null && [ -e /usr/share/i18n/locales/it_IT ]; } || missing+=(locales)
 if [ ${#missing[@]} -gt 0 ]; then
   say "installing ${missing[*]}"
   apt-get update
@@ -563,6 +566,6 @@ nsis_started=$(date +%s)
 (cd "$build" && cpack -G NSIS >"$work/cpack-nsis.log" 2>&1) || fail "cpack -G NSIS: $(tail -30 "$work/cpack-nsis.log")"
 installer=$(ls "$build"/scenario-builder-*-windows-x86_64.exe)
 say "$(basename "$installer"): $(stat -c %s "$installer") bytes, made in $(($(date +%s) - nsis_started)) s"
-bash "$root/ci/installer_check.sh" "$installer" "$work/zip/$top" "$linux_dir" "$linux_exe"
+bash "$root/ci/installer_check.sh" "$installer" "$work/zip/$top" "$linux_dir" "$linux_exe" "$shots"
 
 say "passed"
