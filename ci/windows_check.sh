@@ -115,7 +115,8 @@ trap cleanup EXIT
 
 # CPack strips the programs it packs, and the linker's strip stamps a PE file
 # with the time unless SOURCE_DATE_EPOCH gives one: with the commit's time the
-# zip and the installer hold the same bytes.
+# zip and the installer hold the same bytes, and (cmake/ClampPackageTimes.cmake
+# dating every packed file at that time) each, made twice, the same bytes.
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
 export SOURCE_DATE_EPOCH
 rm -f "$build"/scenario-builder-*-windows-x86_64.zip
@@ -566,6 +567,12 @@ nsis_started=$(date +%s)
 (cd "$build" && cpack -G NSIS >"$work/cpack-nsis.log" 2>&1) || fail "cpack -G NSIS: $(tail -30 "$work/cpack-nsis.log")"
 installer=$(ls "$build"/scenario-builder-*-windows-x86_64.exe)
 say "$(basename "$installer"): $(stat -c %s "$installer") bytes, made in $(($(date +%s) - nsis_started)) s"
+# Made again, a little later, it holds the same bytes.
+cp "$installer" "$work/installer-first.exe"
+sleep 1
+(cd "$build" && cpack -G NSIS >"$work/cpack-nsis-again.log" 2>&1) || fail "cpack -G NSIS again: $(tail -30 "$work/cpack-nsis-again.log")"
+cmp "$work/installer-first.exe" "$installer" || fail "$(basename "$installer") made again holds other bytes"
+say "$(basename "$installer") made again: the same bytes ($(sha256sum "$installer" | cut -c1-16)...)"
 bash "$root/ci/installer_check.sh" "$installer" "$work/zip/$top" "$linux_dir" "$linux_exe" "$shots"
 
 say "passed"
