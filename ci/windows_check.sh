@@ -115,7 +115,7 @@ trap cleanup EXIT
 
 # CPack strips the programs it packs, and the linker's strip stamps a PE file
 # with the time unless SOURCE_DATE_EPOCH gives one: with the commit's time the
-# zip and the installer hold the same bytes, and (cmake/ClampPackageTimes.cmake
+# zip and the installer hold the same bytes, and (cmake/DatePackagedFiles.cmake
 # dating every packed file at that time) each, made twice, the same bytes.
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
 export SOURCE_DATE_EPOCH
