@@ -16,16 +16,21 @@
 #   the rest of the value kept as it was, to the byte;
 # - with a user PATH too long for the installer's strings: neither the install
 #   nor the uninstall writes it (a value cut short would lose folders); this
-#   install goes into a folder given with /D=.
+#   install goes into a folder given with /D=;
+# - in Italian, for a user whose Wine speaks Italian (an Italian locale): the
+#   installer's first page, whose picture is kept, and its window are in
+#   Italian, and a cancel there installs nothing; the install for the current
+#   user names the docs' Start menu entry in Italian and points it at the
+#   Italian pages, and an uninstall in English removes it all the same.
 #
-#   ci/installer_check.sh INSTALLER ZIP_FOLDER LINUX_RUN_FOLDER LINUX_EXECUTABLE
+#   ci/installer_check.sh INSTALLER ZIP_FOLDER LINUX_RUN_FOLDER LINUX_EXECUTABLE [PICTURES]
 #
 # ci/windows_check.sh calls it with its Wine prefix and display running
 # (WINEPREFIX and DISPLAY exported); ZIP_FOLDER is the unpacked zip's folder,
 # LINUX_RUN_FOLDER the files of the Linux program's one-shot run.
 set -euo pipefail
 
-installer=$1 zip_dir=$2 linux_dir=$3 linux_exe=$4
+installer=$1 zip_dir=$2 linux_dir=$3 linux_exe=$4 shots=${5:-}
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 : "${WINEPREFIX:?run from ci/windows_check.sh}"
@@ -82,7 +87,7 @@ uninstall() {  # KEY
 install() {  # ARGUMENTS...
   local started
   started=$(date +%s%N)
-  timeout 300 "$wine" "$installer" "$@" || fail "$(basename "$installer") $* ended with status $?"
+  timeout 300 "${in_locale[@]}" "$wine" "$installer" "$@" || fail "$(basename "$installer") $* ended with status $?"
   "$wineserver" -w
   say "$(basename "$installer") $*: $((($(date +%s%N) - started) / 1000000)) ms"
 }
@@ -90,11 +95,65 @@ install() {  # ARGUMENTS...
 # The folder on this machine of a Windows path.
 unix_path() { "$wine" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 
+# Wine takes the language of a program's interface from the process's
+# LC_MESSAGES, which must be a locale the C library has: one is compiled
+# into the scratch folder when the machine has none. install() runs the
+# installer in the locale in_locale gives, the check's own when it is empty.
+in_locale=()
+italian=(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=it_IT.UTF-8)
+if ! locale -a 2>/dev/null | grep -qix 'it_IT\.utf-\?8'; then
+  mkdir -p "$scratch/locale"
+  localedef -i it_IT -f UTF-8 "$scratch/locale/it_IT.UTF-8" >/dev/null 2>&1 ||
+    [ -e "$scratch/locale/it_IT.UTF-8/LC_MESSAGES" ] || fail "localedef could not make an Italian locale"
+  italian+=("LOCPATH=$scratch/locale")
+fi
+
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\scenario-builder'
 settings_key='HKLM\Software\scenario-builder'
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/scenario-builder documentation.lnk"
 installed="$drive_c/Program Files/scenario-builder"
 expected_version=$("$linux_exe" --version)
+# The version the installer's title names: the second word of --version.
+version_number=$(sed -n '1s/^scenario-builder \([^ ]*\).*/\1/p' <<<"$expected_version")
+
+# --- In Italian: the first page ---------------------------------------------------
+
+# The installer as an Italian administrator starts it: its window has the
+# Italian title, and its first page is pictured. Escape and the default
+# answer to "Sei sicuro...?" cancel it, which installs nothing (the checks
+# before the install below).
+("${italian[@]}" timeout 120 "$wine" "$installer" >/dev/null 2>&1) &
+gui_pid=$!
+caption="Installazione di scenario-builder $version_number"
+window=""
+for _ in $(seq 1 300); do
+  window=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -1) || true
+  [ -n "$window" ] && break
+  kill -0 "$gui_pid" 2>/dev/null || fail "the installer in Italian ended without a window titled $caption"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no installer window titled $caption: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sort -u | tr '\n' ' ')"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+picture="${shots:-$scratch}/installer_it.png"
+import -window root "$picture"
+drawn=$(/usr/bin/convert "$picture" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -colorspace Gray -threshold 50% -negate \
+  -format '%[fx:round(mean*w*h)]' info:)
+[ "$drawn" -ge 500 ] || fail "the installer's first page shows $drawn dark pixels: is it drawn?"
+say "in Italian: the installer's window is titled \"$caption\", its first page ${WIDTH} x ${HEIGHT} with $drawn dark pixels ($picture)"
+xdotool key --window "$window" Escape 2>/dev/null || true
+for _ in $(seq 1 100); do
+  kill -0 "$gui_pid" 2>/dev/null || break
+  for box in $(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null); do
+    [ "$box" = "$window" ] || xdotool key --window "$box" Return 2>/dev/null || true
+  done
+  sleep 0.2
+done
+gui_rc=0
+wait "$gui_pid" || gui_rc=$?
+# NSIS ends with status 1 when the user cancels.
+[ "$gui_rc" -eq 1 ] || fail "the installer in Italian, cancelled, ended with status $gui_rc"
+"$wineserver" -w
 
 # --- For all users ------------------------------------------------------------
 
@@ -170,17 +229,23 @@ say "silent uninstall: no file, no Start menu entry, no key left, the machine's 
 
 # --- For the current user, with a PATH of their own -------------------------------
 
+# Installed in Italian, uninstalled in English.
 user_path='C:\Tools;%USERPROFILE%\bin'
 "$wine" reg add "$env_user" /v Path /t REG_EXPAND_SZ /d "$user_path" /f >/dev/null
+in_locale=("${italian[@]}")
 install /S /CurrentUser
+in_locale=()
 user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\scenario-builder'
 folder=$(reg_value "$user_key" InstallLocation) || fail "no uninstall key of the current user"
 folder=${folder#REG_SZ }
 [[ "$folder" == *'\AppData\Local\Programs\scenario-builder' ]] || fail "installed for the current user into $folder"
 ! key_exists "$uninstall_key" || fail "an install for the current user wrote the machine's uninstall key"
 profile=${folder%%\\AppData\\*}
-user_start_menu="$(unix_path "$profile")/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/scenario-builder documentation.lnk"
-[ -f "$user_start_menu" ] || fail "no Start menu entry for the docs in the current user's menu"
+user_programs="$(unix_path "$profile")/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+user_start_menu="$user_programs/Documentazione di scenario-builder.lnk"
+[ -f "$user_start_menu" ] || fail "no Italian Start menu entry for the docs in the current user's menu: $(ls "$user_programs")"
+[ ! -e "$user_programs/scenario-builder documentation.lnk" ] || fail "the install in Italian made the English Start menu entry too"
+grep -qaF "$folder\\docs\\it" "$user_start_menu" || fail "the Italian Start menu entry does not open $folder\\docs\\it"
 [ "$(reg_value "$env_user" Path)" = "REG_EXPAND_SZ $user_path;$folder" ] ||
   fail "the user's PATH is $(reg_value "$env_user" Path)"
 [ "$(reg_value "$env_all" Path)" = "$path_before" ] || fail "an install for the current user changed the machine's PATH"
@@ -193,7 +258,7 @@ uninstall "$user_key"
   fail "after the uninstall the user's PATH is $(reg_value "$env_user" Path)"
 ! key_exists "$user_key" || fail "the uninstall left the current user's uninstall key"
 [ ! -e "$(unix_path "$folder")" ] || fail "the uninstall left $folder"
-say "for the current user: $folder, on the user's PATH after $user_path, and off it again"
+say "for the current user, installed in Italian and uninstalled in English: $folder, on the user's PATH after $user_path, and off it again; the docs' entry \"$(basename "$user_start_menu" .lnk)\" opened docs\\it, and went"
 
 # --- A PATH too long to be changed safely, and a folder of one's own -------------
 

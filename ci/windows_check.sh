@@ -54,6 +54,9 @@ command -v curl >/dev/null || missing+=(curl)
 command -v xdotool >/dev/null || missing+=(xdotool)
 command -v makensis >/dev/null || missing+=(nsis)
 { [ -x "$magick" ] && [ -x /usr/bin/import ]; } || missing+=(imagemagick)
+# The Italian locale's source, from which the installer check compiles the
+# locale it runs the installer in when the machine has none.
+{ command -v localedef >/dev/null && [ -e /usr/share/i18n/locales/it_IT ]; } || missing+=(locales)
 if [ ${#missing[@]} -gt 0 ]; then
   say "installing ${missing[*]}"
   apt-get update
@@ -112,7 +115,8 @@ trap cleanup EXIT
 
 # CPack strips the programs it packs, and the linker's strip stamps a PE file
 # with the time unless SOURCE_DATE_EPOCH gives one: with the commit's time the
-# zip and the installer hold the same bytes.
+# zip and the installer hold the same bytes, and (cmake/DatePackagedFiles.cmake
+# dating every packed file at that time) each, made twice, the same bytes.
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
 export SOURCE_DATE_EPOCH
 rm -f "$build"/scenario-builder-*-windows-x86_64.zip
@@ -563,6 +567,12 @@ nsis_started=$(date +%s)
 (cd "$build" && cpack -G NSIS >"$work/cpack-nsis.log" 2>&1) || fail "cpack -G NSIS: $(tail -30 "$work/cpack-nsis.log")"
 installer=$(ls "$build"/scenario-builder-*-windows-x86_64.exe)
 say "$(basename "$installer"): $(stat -c %s "$installer") bytes, made in $(($(date +%s) - nsis_started)) s"
-bash "$root/ci/installer_check.sh" "$installer" "$work/zip/$top" "$linux_dir" "$linux_exe"
+# Made again, a little later, it holds the same bytes.
+cp "$installer" "$work/installer-first.exe"
+sleep 1
+(cd "$build" && cpack -G NSIS >"$work/cpack-nsis-again.log" 2>&1) || fail "cpack -G NSIS again: $(tail -30 "$work/cpack-nsis-again.log")"
+cmp "$work/installer-first.exe" "$installer" || fail "$(basename "$installer") made again holds other bytes"
+say "$(basename "$installer") made again: the same bytes ($(sha256sum "$installer" | cut -c1-16)...)"
+bash "$root/ci/installer_check.sh" "$installer" "$work/zip/$top" "$linux_dir" "$linux_exe" "$shots"
 
 say "passed"

@@ -132,6 +132,9 @@ if(WIN32)
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY scenario-builder)
   set(CPACK_NSIS_DISPLAY_NAME scenario-builder)
   set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+  # Every packed file dated at SOURCE_DATE_EPOCH, when it is set (the script
+  # says why).
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DatePackagedFiles.cmake)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
