@@ -46,15 +46,6 @@ std::string plain_keyword(const RowSyntax& r) {
   return s;
 }
 
-std::string fields_of(const RowSyntax& r, const Language& language) {
-  std::string detail;
-  for (std::size_t k = 0; k < r.fields.size(); ++k) {
-    if (k > 0) detail += ", ";
-    detail += language.translate(r.fields[k]);
-  }
-  return detail;
-}
-
 bool blank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -110,8 +101,8 @@ std::vector<CompletionItem> completions(std::string_view text, Source source, Te
   const RowPlace place = view.place(at.line);
   for (const RowSyntax& r : row_syntax_table()) {
     if (r.place != place) continue;
-    items.push_back({std::string(r.keyword), CompletionItem::Kind::kKeyword, fields_of(r, language),
-                     snippet(r, language), plain_keyword(r), ""});
+    items.push_back({std::string(r.keyword), CompletionItem::Kind::kKeyword,
+                     field_names(r, language), snippet(r, language), plain_keyword(r), ""});
   }
   if (at_row_start(text, view, at)) add_patterns(source, language, items);
   return items;

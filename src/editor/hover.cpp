@@ -108,17 +108,6 @@ void add_paragraph(std::string& words, const std::string& paragraph) {
   words += paragraph;
 }
 
-// The names of a row's fields in `language`, "position (m), gradient (per
-// mille)".
-std::string field_names(const RowSyntax& r, const Language& language) {
-  std::string names;
-  for (std::size_t k = 0; k < r.fields.size(); ++k) {
-    if (k > 0) names += ", ";
-    names += language.translate(r.fields[k]);
-  }
-  return names;
-}
-
 // What field `field` of a row of `r` is: the row itself for its keyword, a
 // field by its name, in the pages' words.
 std::string field_words(const RowSyntax& r, const std::string& keyword, int field,

@@ -144,4 +144,13 @@ std::optional<std::string_view> nearest_keyword(std::string_view word, RowPlace 
   return nearest_name(word, keywords);
 }
 
+std::string field_names(const RowSyntax& r, const Language& language) {
+  std::string names;
+  for (std::size_t k = 0; k < r.fields.size(); ++k) {
+    if (k > 0) names += ", ";
+    names += language.translate(r.fields[k]);
+  }
+  return names;
+}
+
 }  // namespace sb

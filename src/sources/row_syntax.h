@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "translation/language.h"
 
 namespace sb {
 
@@ -76,5 +79,9 @@ std::optional<std::string_view> nearest_keyword(std::string_view word, RowPlace 
 // is that near.
 std::optional<std::string_view> nearest_name(std::string_view word,
                                              std::span<const std::string_view> names);
+
+// The names of a row's fields in `language`, one after another: "position
+// (m), gradient (per mille)".
+std::string field_names(const RowSyntax& r, const Language& language);
 
 }  // namespace sb
