@@ -73,7 +73,10 @@ std::string first_error(const std::vector<Diagnostic>& diagnostics, const Langua
   for (const Diagnostic& d : diagnostics) {
     if (!d.is_error) continue;
     std::string where = d.file;
-    if (d.line > 0) where += ":" + std::to_string(d.line);
+    if (d.line > 0) {
+      where += ':';
+      where += std::to_string(d.line);
+    }
     where += ": ";
     where += translated_message(d, language);
     return where;
