@@ -109,7 +109,7 @@ class PreviewServer::Impl {
       : hub_(hub), host_(host), language_(language) {
     // Each language a browser may ask for, read from its catalogue once.
     for (const std::string_view code : Language::codes())
-      if (auto l = Language::named(code); l && code != "pseudo") spoken_.emplace(code, *l);
+      if (Language::speaks_to_people(code)) spoken_.emplace(code, *Language::named(code));
     server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     server_.set_socket_options([this](socket_t sock) {
       exclusive_port(sock);

@@ -58,14 +58,6 @@ std::optional<std::string> primary_subtag(std::string_view range) {
   return primary;
 }
 
-// Whether a code names a language the program speaks to people.
-bool spoken(const std::string& code) {
-  if (code == "pseudo") return false;
-  for (const std::string_view c : Language::codes())
-    if (c == code) return true;
-  return false;
-}
-
 // The weight of a range's parameters (";q=0.8"): 1000 when none is given,
 // none when one is malformed. Parameters other than q are passed over.
 std::optional<int> weight_of(std::string_view parameters) {
@@ -103,7 +95,7 @@ std::optional<std::string> accepted_language(std::string_view header) {
     const std::optional<int> q = weight_of(
         semicolon == std::string_view::npos ? std::string_view() : item.substr(semicolon + 1));
     if (!code || !q || *q <= best_weight) continue;
-    if (*code != "*" && !spoken(*code)) continue;
+    if (*code != "*" && !Language::speaks_to_people(*code)) continue;
     best = *code;
     best_weight = *q;
   }

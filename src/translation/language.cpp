@@ -36,14 +36,14 @@ std::string language_of(std::string_view locale) {
   return std::string(locale.substr(0, end));
 }
 
-bool speaks(std::string_view code) {
-  if (code == "en" || code == kPseudoCode) return true;
+}  // namespace
+
+bool Language::speaks_to_people(std::string_view code) {
+  if (code == "en") return true;
   for (const BuiltInCatalogue& c : kCatalogues)
     if (c.code == code) return true;
   return false;
 }
-
-}  // namespace
 
 std::optional<Language> Language::named(std::string_view code) {
   if (code == "en") return Language();
@@ -134,12 +134,12 @@ std::string chosen_language(const LocaleSettings& s) {
                                                       : s.system;
   const std::string base = language_of(locale);
   if (base.empty() || base == "C" || base == "POSIX") return "en";
-  if (s.language.empty()) return speaks(base) && base != kPseudoCode ? base : "en";
+  if (s.language.empty()) return Language::speaks_to_people(base) ? base : "en";
   std::string_view list = s.language;
   while (!list.empty()) {
     const std::size_t colon = list.find(':');
     const std::string code = language_of(list.substr(0, colon));
-    if (speaks(code) && code != kPseudoCode) return code;
+    if (Language::speaks_to_people(code)) return code;
     list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
   }
   return "en";

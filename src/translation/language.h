@@ -30,8 +30,14 @@ class Language {
   // The codes `named` takes, in the order --help lists them.
   static std::vector<std::string_view> codes();
 
+  // Whether a code names a language the program speaks to people: English
+  // and the catalogues built in, never the pseudo-language of the tests,
+  // which only --lang chooses.
+  static bool speaks_to_people(std::string_view code);
+
   const std::string& code() const { return code_; }
   bool is_english() const { return kind_ == Kind::kEnglish; }
+  bool is_pseudo() const { return kind_ == Kind::kPseudo; }
 
   // The translation of one English template; the English when the catalogue
   // has none.

@@ -416,7 +416,7 @@ std::string page_with(std::string_view html, const ViewData& d, const std::strin
 }  // namespace
 
 std::string page_language_tag(const Language& language) {
-  return language.code() == "pseudo" ? "en-XA" : language.code();
+  return language.is_pseudo() ? "en-XA" : language.code();
 }
 
 std::string view_json(const ViewData& d) {

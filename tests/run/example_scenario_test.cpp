@@ -26,6 +26,7 @@
 #include "sources/file_names.h"
 #include "support/command_run.h"
 #include "support/golden_files.h"
+#include "support/record_words.h"
 #include "support/text_encoding.h"
 #include "views/dump.h"
 
@@ -205,17 +206,8 @@ ViewRun view_run(const char* language, std::vector<const char*> arguments) {
 // its sources outside their comments (keywords, names, sign texts), the
 // records' and values' field names, and the units.
 std::vector<std::string> example_words() {
-  std::vector<std::string> kept = {"km",          "px",      "min",      "cella",    "sx",  "dx",
-                                   "rapp",        "tempo",   "vas",      "vad",      "vbs", "vbd",
-                                   "vcs",         "vcd",     "strisces", "strisced", "d_v", "f_tt",
-                                   "ripetizione", "segnali", "stazione"};
-  static const cella kEmptyCell{};
-  static const oggetto kEmptyItem{};
-  const auto keep = [&](std::string_view name) {
-    for (const std::string& w : testing::plain_words(std::string(name), {})) kept.push_back(w);
-  };
-  visit_fields(kEmptyCell, [&](std::string_view name, auto) { keep(name); });
-  visit_fields(kEmptyItem, [&](std::string_view name, const auto&) { keep(name); });
+  std::vector<std::string> kept = testing::record_words();
+  kept.insert(kept.end(), {"px", "cella"});
   for (const fs::directory_entry& e : fs::directory_iterator(kExamples)) {
     if (e.path().filename() == "README.md") continue;
     std::istringstream lines(read_file(e.path()));

@@ -26,6 +26,7 @@
 #include "support/command_run.h"
 #include "support/compiled_samples.h"
 #include "support/document_lines.h"
+#include "support/record_words.h"
 #include "support/track_steps.h"
 #include "translation/language.h"
 #include "views/plot/plot_fixture.h"
@@ -689,36 +690,8 @@ std::string misaligned(const std::string& table) {
 // The words that stay as they are in every language: the scenario's texts,
 // the records' field names, the values' keyword names and the units.
 std::vector<std::string> words_kept(const std::array<oggetto, kItemCount>& oggetti) {
-  std::vector<std::string> kept = {"km",
-                                   "sx",
-                                   "dx",
-                                   "rapp",
-                                   "tempo",
-                                   "vas",
-                                   "vad",
-                                   "vbs",
-                                   "vbd",
-                                   "vcs",
-                                   "vcd",
-                                   "strisces",
-                                   "strisced",
-                                   "d_v",
-                                   "f_tt",
-                                   "ripetizione",
-                                   "segnali",
-                                   "stazione",
-                                   "cartello_indicatore",
-                                   "x",
-                                   "y",
-                                   "h",
-                                   "min"};
-  static const cella kEmptyCell{};
-  static const oggetto kEmptyItem{};
-  const auto keep = [&](std::string_view name) {
-    for (const std::string& w : testing::plain_words(std::string(name), {})) kept.push_back(w);
-  };
-  visit_fields(kEmptyCell, [&](std::string_view name, auto) { keep(name); });
-  visit_fields(kEmptyItem, [&](std::string_view name, const auto&) { keep(name); });
+  std::vector<std::string> kept = testing::record_words();
+  kept.insert(kept.end(), {"cartello_indicatore", "x", "y", "h"});
   for (const oggetto& o : oggetti) {
     const std::vector<std::string> w = testing::plain_words(readable_text(o.testo), {});
     kept.insert(kept.end(), w.begin(), w.end());
