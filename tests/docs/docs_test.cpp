@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "docs/page_run.h"
@@ -66,7 +67,20 @@ TEST_P(DocsPage, EveryExampleRunsAsTheTextSays) {
   PageRun run(page, scratch.path(), SCENARIO_BUILDER_PROGRAM, updating_docs());
   run.run(read_fenced_blocks(text));
   if (run.edits().empty()) return;
-  std::ofstream(kProject / page, std::ios::binary) << rewrite_page(text, run.edits());
+  // The page is written beside itself and renamed over it when whole, so
+  // that a failed write never leaves the committed page cut short.
+  const std::filesystem::path target = kProject / page;
+  std::filesystem::path written = target;
+  written += ".rewriting";
+  {
+    std::ofstream out(written, std::ios::binary);
+    out << rewrite_page(text, run.edits());
+    out.close();
+    ASSERT_TRUE(out) << page << ": the rewritten page could not be written to " << written;
+  }
+  std::error_code e;
+  std::filesystem::rename(written, target, e);
+  ASSERT_FALSE(e) << page << ": the rewritten page could not replace it: " << e.message();
   std::cout << page << ": rewrote " << run.edits().size() << " quote(s)\n";
 }
 
